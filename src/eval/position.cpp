@@ -1,0 +1,141 @@
+// The incremental evaluation: setCell stores a colour and rescans the four lines through it.
+#include "eval/position.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/window_table.h"
+
+namespace quintet {
+namespace {
+
+struct ZobristKeys {
+    uint64_t hash[3][kCellCount];
+    uint64_t check[3][kCellCount];
+};
+
+constexpr uint64_t splitMix64(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// Fixed seeds, so that the keys are the same in every run.
+constexpr ZobristKeys makeZobristKeys() {
+    ZobristKeys keys{};
+    uint64_t hashState = 0x51A7E0F1u;
+    uint64_t checkState = 0xC0FFEE1234567ull;
+    for (int colour = 1; colour <= 2; ++colour) {
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            keys.hash[colour][cell] = splitMix64(hashState);
+            keys.check[colour][cell] = splitMix64(checkState);
+        }
+    }
+    return keys;
+}
+
+constexpr ZobristKeys kZobrist = makeZobristKeys();
+
+void refreshCellLevels(Position& position, int cell) {
+    for (int colour = 1; colour <= 2; ++colour) {
+        const int8_t* level = position.levels[colour][cell];
+        int8_t best = level[0];
+        for (int d = 1; d < kDirectionCount; ++d) best = level[d] > best ? level[d] : best;
+        position.cellLevels[colour][cell] = best;
+    }
+}
+
+void raise(int8_t& level, int8_t mark) {
+    if (mark > level) level = mark;
+}
+
+}  // namespace
+
+uint64_t cellHashKey(int colour, int cell) { return kZobrist.hash[colour][cell]; }
+uint64_t cellCheckKey(int colour, int cell) { return kZobrist.check[colour][cell]; }
+
+LineGeometry lineThrough(int x, int y, int direction) {
+    switch (direction) {
+        case 0:
+            return {x, 0, 0, 1, kBoardSize, x};
+        case 1:
+            return {0, y, 1, 0, kBoardSize, 20 + y};
+        case 2:
+            if (x > y) return {x - y, 0, 1, 1, kBoardSize - (x - y), 40 + (x - y)};
+            return {0, y - x, 1, 1, kBoardSize - (y - x), 60 + (y - x)};
+        default: {
+            int s = x + y;
+            if (s < kBoardSize) return {s, 0, -1, 1, s + 1, 80 + s};
+            return {kBoardSize - 1, s - (kBoardSize - 1), -1, 1, 39 - s, 80 + s};
+        }
+    }
+}
+
+void clearPosition(Position& position) { std::memset(&position, 0, sizeof position); }
+
+void setCell(Position& position, const Move& move) {
+    int cell = cellIndex(move.x, move.y);
+    int old = position.cells[cell];
+    position.hash ^= kZobrist.hash[old][cell] ^ kZobrist.hash[move.colour][cell];
+    position.check ^= kZobrist.check[old][cell] ^ kZobrist.check[move.colour][cell];
+    position.cells[cell] = static_cast<int8_t>(move.colour);
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        LineGeometry line = lineThrough(move.x, move.y, direction);
+        evaluateLine(position, line.x0, line.y0, line.dx, line.dy, line.count, line.lineIndex,
+                     direction);
+    }
+}
+
+void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count, int lineIndex,
+                  int direction) {
+    position.totalScore -= position.lineScores[lineIndex];
+
+    int8_t codes[kBoardSize];   // a line has at most 20 cells
+    int lineCells[kBoardSize];  // the cell index of each position of the line
+    for (int i = 0; i < count; ++i) {
+        int cell = cellIndex(x0 + i * dx, y0 + i * dy);
+        lineCells[i] = cell;
+        codes[i] = position.cells[cell];
+        position.levels[1][cell][direction] = 0;
+        position.levels[2][cell][direction] = 0;
+    }
+
+    int window = 0;
+    for (int i = 0; i < kWindowCells; ++i) window = window * 4 + (i < count ? codes[i] : 0);
+
+    int sum = 0;
+    bool marking = false;
+    for (int pos = 0; pos < count;) {
+        int advance = 1;
+        int id = gWindowTable.patternIds[window];
+        if (id != 0) {
+            const Pattern& pattern = gCatalogue.patterns[std::abs(id) - 1];
+            if (pos + pattern.length <= count) {
+                int owner = id > 0 ? 1 : 2;
+                int opponent = 3 - owner;
+                for (int j = 0; j < pattern.length; ++j) {
+                    int cell = lineCells[pos + j];
+                    raise(position.levels[owner][cell][direction], pattern.attackMarks[j]);
+                    raise(position.levels[opponent][cell][direction], pattern.defendMarks[j]);
+                }
+                sum += id > 0 ? pattern.score : -pattern.score;
+                marking = marking || std::abs(id) != 1;
+                advance = pattern.stride;
+            }
+        }
+        for (; advance > 0; --advance) {
+            int next = pos + kWindowCells < count ? codes[pos + kWindowCells] : 0;
+            window = ((window & kWindowKeepMask) << 2) | next;
+            ++pos;
+        }
+    }
+
+    position.lineScores[lineIndex] = static_cast<float>(sum);
+    position.totalScore += static_cast<float>(sum);
+    position.markingLineCount += (marking ? 1 : 0) - position.lineMarks[lineIndex];
+    position.lineMarks[lineIndex] = marking ? 1 : 0;
+    for (int i = 0; i < count; ++i) refreshCellLevels(position, lineCells[i]);
+}
+
+}  // namespace quintet

@@ -1,0 +1,46 @@
+// The Position: the board's cells and their always up-to-date evaluation (threat levels per
+// colour, cell and direction, a score per line and the total), changed only through setCell.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/board.h"
+
+namespace quintet {
+
+// Lines are numbered 0-19 (x fixed), 20-39 (y fixed), 41-59 and 60-79 (the two halves of the
+// rising diagonals) and 80-118 (the falling diagonals by x + y); slots 40 and 119 stay empty.
+constexpr int kLineSlots = 120;
+
+struct Position {
+    int8_t cells[kCellCount];  // cell (x, y) at x * 20 + y: 0 empty, 1 or 2 a stone
+    // The largest mark that a pattern on the line of that direction gives the cell, for the
+    // colour's own chances and the threats it must answer; the colour-0 slab stays zero.
+    int8_t levels[3][kCellCount][kDirectionCount];
+    float totalScore;  // positive favours colour 1; whole numbers, exact in a float
+    float lineScores[kLineSlots];
+    // Derived from the above for the search's speed, kept by setCell as well.
+    int8_t cellLevels[3][kCellCount];  // the largest of a cell's four direction levels
+    int8_t lineMarks[kLineSlots];      // 1 when the line holds a counted pattern other than a five
+    int markingLineCount;              // lines whose lineMarks is 1
+    uint64_t hash;                     // Zobrist key of the cells
+    uint64_t check;                    // a second, independent key, to verify hash matches
+};
+
+// The line of a direction through a cell: its start cell, step, length and index.
+struct LineGeometry {
+    int x0, y0, dx, dy, count, lineIndex;
+};
+
+LineGeometry lineThrough(int x, int y, int direction);
+
+void clearPosition(Position& position);
+void setCell(Position& position, const Move& move);
+void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count, int lineIndex,
+                  int direction);
+
+// The two Zobrist keys of a colour on a cell (zero for colour 0).
+uint64_t cellHashKey(int colour, int cell);
+uint64_t cellCheckKey(int colour, int cell);
+
+}  // namespace quintet

@@ -1,0 +1,104 @@
+// The game commands: BEGIN, TURN (and PLAY) and BOARD.
+#include "protocol/engine.h"
+
+#include "eval/window_table.h"
+#include "protocol/reading.h"
+
+namespace quintet {
+namespace {
+
+constexpr std::string_view kBoardError = "ERROR Error while updating board!";
+constexpr int kClosingLineLimit = 7;
+
+bool readNumberInRange(Input& input, int low, int high, int& value) {
+    int32_t read = 0;
+    if (!readInteger(input, read) || read < low || read > high) return false;
+    value = read;
+    return true;
+}
+
+bool readComma(Input& input) {
+    int separator = 0;
+    return readSeparator(input, separator) && separator == ',';
+}
+
+bool readClosingLineIsDone(Input& input) {
+    char line[kClosingLineLimit];
+    int length = 0;
+    while (length < kClosingLineLimit) {
+        int c = takeChar(input);
+        if (c == kEndOfInput || c == '\n') break;
+        line[length++] = static_cast<char>(c);
+    }
+    return std::string_view(line, static_cast<std::size_t>(length)) == "DONE";
+}
+
+}  // namespace
+
+Engine::Engine() : search_(std::make_unique<Search>()) {
+    buildEvaluationTables();
+    clearPosition(position);
+    boardSize = 20;
+    ownColour = 1;
+    search_->position = &position;
+    search_->random = &random;
+}
+
+void Engine::resetGame() {
+    clearPosition(position);
+    ownColour = 1;
+}
+
+bool Engine::think(Move& move) { return thinkLiteral(*search_, move); }
+
+Reply Engine::placeOwnMove() {
+    Reply reply;
+    reply.move = {0, 0, ownColour};
+    reply.moved = think(reply.move);
+    if (reply.moved) setCell(position, reply.move);
+    return reply;
+}
+
+Reply Engine::playBegin() {
+    int centre = boardSize / 2 - 1;
+    Move move{centre, centre, 2};
+    setCell(position, move);
+    ownColour = 2;
+    return {true, move};
+}
+
+Reply Engine::playTurn(int x, int y) {
+    setCell(position, {x, y, 3 - ownColour});
+    return placeOwnMove();
+}
+
+bool Engine::readStone(Input& input, Move& stone) {
+    return readNumberInRange(input, 0, boardSize - 1, stone.x) && readComma(input) &&
+           readNumberInRange(input, 0, boardSize - 1, stone.y) && readComma(input) &&
+           readNumberInRange(input, 0, 2, stone.colour);
+}
+
+BoardReply Engine::playBoard(Input& input, Output& output) {
+    // A block describes the whole position, so it starts a new game.
+    resetGame();
+    if (isDigit(peekChar(input))) {
+        do {
+            Move stone;
+            if (!readStone(input, stone)) {
+                writeLine(output, kBoardError);
+                return {};
+            }
+            // An emptied cell says nothing about whose stones are whose.
+            if (stone.colour != 0) ownColour = stone.colour;
+            setCell(position, stone);
+            skipWhiteSpace(input);
+        } while (isDigit(peekChar(input)));
+    }
+    BoardReply result;
+    result.done = readClosingLineIsDone(input);
+    ownColour = 3 - ownColour;
+    result.reply = placeOwnMove();
+    return result;
+}
+
+}  // namespace quintet

@@ -1,0 +1,51 @@
+// The Engine: the game's one Position, the brain's colour, and the game commands that place
+// stones and ask the search for the brain's move.
+#pragma once
+
+#include <memory>
+
+#include "eval/position.h"
+#include "protocol/input.h"
+#include "search/negamax.h"
+#include "search/random_source.h"
+
+namespace quintet {
+
+// The brain's reply to a game command: its move, or none when the board has no empty cell.
+struct Reply {
+    bool moved = false;
+    Move move;
+};
+
+struct BoardReply {
+    Reply reply;
+    bool done = false;  // the block closed with a DONE line
+};
+
+class Engine {
+public:
+    Engine();
+
+    Reply playBegin();
+    Reply playTurn(int x, int y);
+    BoardReply playBoard(Input& input, Output& output);
+
+    // A new game: an empty board and colour 1, as after construction.
+    void resetGame();
+
+    // Chooses the move of move.colour without changing the board; false on a full board.
+    bool think(Move& move);
+
+    Position position;
+    int ownColour = 1;
+    int boardSize = 20;
+    RandomSource random;
+    bool literalSearch = false;  // use the reference search instead of the fast one
+
+private:
+    std::unique_ptr<Search> search_;
+    bool readStone(Input& input, Move& stone);
+    Reply placeOwnMove();
+};
+
+}  // namespace quintet

@@ -1,0 +1,83 @@
+// The literal negamax: every candidate of every node, with only the five test and the win
+// shortcut ending a node early.
+#include "search/negamax.h"
+
+#include <cmath>
+
+#include "search/counters.h"
+#include "search/fallback.h"
+#include "search/vcf.h"
+
+namespace quintet {
+namespace {
+
+float sideValue(const Position& position, int colour) {
+    return colour == 1 ? position.totalScore : -position.totalScore;
+}
+
+void takeBack(Position& position, const Move& move) { setCell(position, {move.x, move.y, 0}); }
+
+}  // namespace
+
+float negamax(Search& search, int depth, int colour, Move* best, int minimumLevel) {
+    ++gCounters.negamaxNodes;
+    Position& position = *search.position;
+    if (depth == 0) return sideValue(position, colour);
+
+    MoveList& list = search.lists[depth];
+    int count = collectCandidates(position, colour, list, minimumLevel);
+    Move bestMove{};
+    bool haveBest = false;
+    if (count == 0) {
+        // A full board leaves the node without a move: it is valued as a leaf.
+        if (!fallbackMove(position, colour, *search.random, list.moves[0])) {
+            return sideValue(position, colour);
+        }
+        count = 1;
+        bestMove = list.moves[0];
+        haveBest = true;
+    }
+
+    int bestValue = kStartingBest;
+    for (int i = 0; i < count; ++i) {
+        const Move move = list.moves[i];
+        setCell(position, move);
+        if (std::fabs(position.totalScore) > kFiveThreshold) {
+            int value = static_cast<int>(sideValue(position, colour));
+            takeBack(position, move);
+            if (best) *best = move;
+            return value;
+        }
+        int value;
+        if ((best || depth >= kVcfCheckDepth) && findVcf(position, 3 - colour, nullptr)) {
+            value = kVcfLossValue;
+        } else {
+            value = static_cast<int>(-negamax(search, depth - 1, 3 - colour, nullptr, minimumLevel));
+            if (value > kWinThreshold) {
+                takeBack(position, move);
+                if (best) *best = move;
+                return value;
+            }
+        }
+        if (value > bestValue) {
+            bestValue = value;
+            bestMove = move;
+            haveBest = true;
+        }
+        takeBack(position, move);
+    }
+    // No candidate beat the starting value: the root answers its first candidate.
+    if (best) *best = haveBest ? bestMove : list.moves[0];
+    return static_cast<float>(bestValue);
+}
+
+bool thinkLiteral(Search& search, Move& move) {
+    if (findVcf(*search.position, move.colour, &move) == 1) return true;
+    Move chosen{-1, -1, move.colour};
+    negamax(search, kRootDepth, move.colour, &chosen, kMinimumLevel);
+    if (chosen.x < 0) return false;
+    move = chosen;
+    return true;
+}
+
+}  // namespace quintet

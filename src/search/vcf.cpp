@@ -1,0 +1,148 @@
+// The literal VCF solver: threat extraction from the window table and the search over Threats.
+#include "search/vcf.h"
+
+#include <cstdlib>
+
+#include "eval/window_table.h"
+#include "search/counters.h"
+
+namespace quintet {
+
+SearchCounters gCounters;
+
+namespace {
+
+// One list for the program: the solver runs on one thread and never re-enters itself.
+ThreatList gThreatList;
+
+void appendThreat(ThreatList& list, int firstCell, int secondCell, int owner) {
+    Threat& threat = list.threats[list.count++];
+    threat = {static_cast<int8_t>(firstCell / kBoardSize), static_cast<int8_t>(firstCell % kBoardSize),
+              static_cast<int8_t>(secondCell / kBoardSize), static_cast<int8_t>(secondCell % kBoardSize),
+              0, static_cast<int8_t>(owner)};
+    ++gCounters.threatRecords;
+}
+
+int cellOf(int x, int y) { return cellIndex(x, y); }
+
+bool defenderCanCompleteFive(const Position& position, int defender) {
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        const int8_t* level = position.levels[defender][cell];
+        for (int d = 0; d < kDirectionCount; ++d) {
+            if (level[d] == MarkFive) return true;
+        }
+    }
+    return false;
+}
+
+// A Threat of the defender with one square taken by the defender and the other still empty.
+bool defenderHasFour(const int8_t* cells, const ThreatList& list, int defender) {
+    for (int t = 0; t < list.count; ++t) {
+        const Threat& threat = list.threats[t];
+        if (threat.owner != defender || threat.used) continue;
+        int first = cells[cellOf(threat.firstX, threat.firstY)];
+        int second = cells[cellOf(threat.secondX, threat.secondY)];
+        if ((first == defender && second == 0) || (first == 0 && second == defender)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void collectLineThreats(const int8_t* cells, int x0, int y0, int dx, int dy, int lineLength,
+                        ThreatList& list) {
+    int8_t codes[kBoardSize];  // a line has at most 20 cells
+    for (int i = 0; i < lineLength; ++i) codes[i] = cells[cellIndex(x0 + i * dx, y0 + i * dy)];
+
+    int window = 0;
+    for (int i = 0; i < kWindowCells; ++i) window = window * 4 + (i < lineLength ? codes[i] : 0);
+
+    for (int f = 0; f < lineLength;) {
+        int advance = 1;
+        int id = gWindowTable.patternIds[window];
+        if (id != 0) {
+            const Pattern& pattern = gCatalogue.patterns[std::abs(id) - 1];
+            if (f + pattern.length <= lineLength) {
+                int owner = id > 0 ? 1 : 2;
+                int previous = -1;
+                for (int k = 0; k < pattern.length; ++k) {
+                    int mark = pattern.attackMarks[k];
+                    if (mark != MarkFourFromClosedThree && mark != MarkFourFromOpenThree) continue;
+                    int cell = cellIndex(x0 + (f + k) * dx, y0 + (f + k) * dy);
+                    if (previous >= 0) appendThreat(list, previous, cell, owner);
+                    previous = cell;
+                }
+                advance = pattern.stride;
+            }
+        }
+        for (; advance > 0; --advance) {
+            int next = f + kWindowCells < lineLength ? codes[f + kWindowCells] : 0;
+            window = ((window & kWindowKeepMask) << 2) | next;
+            ++f;
+        }
+    }
+}
+
+void placeAndCollect(int8_t* cells, const Move& move, ThreatList& list) {
+    cells[cellIndex(move.x, move.y)] = static_cast<int8_t>(move.colour);
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        LineGeometry line = lineThrough(move.x, move.y, direction);
+        collectLineThreats(cells, line.x0, line.y0, line.dx, line.dy, line.count, list);
+    }
+}
+
+int searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int lastThreat) {
+    int defender = 3 - attacker;
+    for (int i = 2 * (lastThreat + 1); i < 2 * list.count; ++i) {
+        int t = i / 2;
+        Threat& threat = list.threats[t];
+        if (threat.used || threat.owner != attacker) continue;
+        bool firstIsAttack = i % 2 == 0;
+        int ax = firstIsAttack ? threat.firstX : threat.secondX;
+        int ay = firstIsAttack ? threat.firstY : threat.secondY;
+        int bx = firstIsAttack ? threat.secondX : threat.firstX;
+        int by = firstIsAttack ? threat.secondY : threat.firstY;
+        int a = cellIndex(ax, ay);
+        int b = cellIndex(bx, by);
+        if (cells[a] != 0) continue;
+        if (cells[b] == attacker) {
+            if (move) *move = {ax, ay, attacker};
+            return 1;
+        }
+        if (cells[b] != 0) continue;
+
+        int savedCount = list.count;
+        placeAndCollect(cells, {ax, ay, attacker}, list);
+        threat.used = 1;
+        placeAndCollect(cells, {bx, by, defender}, list);
+        int result = 0;
+        if (!defenderHasFour(cells, list, defender)) {
+            result = searchVcf(cells, attacker, nullptr, list, t);
+        }
+        cells[a] = 0;
+        cells[b] = 0;
+        threat.used = 0;
+        list.count = savedCount;
+        if (result == 1) {
+            if (move) *move = {ax, ay, attacker};
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int findVcf(Position& position, int attacker, Move* move) {
+    ++gCounters.vcfCalls;
+    if (defenderCanCompleteFive(position, 3 - attacker)) return 0;
+    ThreatList& list = gThreatList;
+    list.count = 0;
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            int stone = position.cells[cellIndex(x, y)];
+            if (stone > 0) placeAndCollect(position.cells, {x, y, stone}, list);
+        }
+    }
+    return searchVcf(position.cells, attacker, move, list, -1) == 1 ? 1 : 0;
+}
+
+}  // namespace quintet
