@@ -49,7 +49,7 @@ void Engine::resetGame() {
     ownColour = 1;
 }
 
-bool Engine::think(Move& move) { return thinkLiteral(*search_, move); }
+bool Engine::think(Move& move) { return thinkLiteral(*search_, move, searchDepth); }
 
 Reply Engine::placeOwnMove() {
     Reply reply;

@@ -41,6 +41,7 @@ public:
     int boardSize = 20;
     RandomSource random;
     bool literalSearch = false;  // use the reference search instead of the fast one
+    int searchDepth = kRootDepth;  // lowered only by the fuzz target, to keep one input quick
 
 private:
     std::unique_ptr<Search> search_;

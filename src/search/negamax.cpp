@@ -71,10 +71,10 @@ float negamax(Search& search, int depth, int colour, Move* best, int minimumLeve
     return static_cast<float>(bestValue);
 }
 
-bool thinkLiteral(Search& search, Move& move) {
+bool thinkLiteral(Search& search, Move& move, int rootDepth) {
     if (findVcf(*search.position, move.colour, &move) == 1) return true;
     Move chosen{-1, -1, move.colour};
-    negamax(search, kRootDepth, move.colour, &chosen, kMinimumLevel);
+    negamax(search, rootDepth, move.colour, &chosen, kMinimumLevel);
     if (chosen.x < 0) return false;
     move = chosen;
     return true;

@@ -27,6 +27,6 @@ struct Search {
 float negamax(Search& search, int depth, int colour, Move* best, int minimumLevel);
 
 // The literal move choice for move.colour: false, with `move` untouched, on a full board.
-bool thinkLiteral(Search& search, Move& move);
+bool thinkLiteral(Search& search, Move& move, int rootDepth = kRootDepth);
 
 }  // namespace quintet

@@ -1,0 +1,860 @@
+#!/usr/bin/env python3
+"""Play freestyle gomoku games between two brains and report the results.
+
+The driver acts as the game manager: it starts each brain as a child process
+and talks to it over its stdin/stdout with the usual manager commands
+(START, INFO, BEGIN, TURN, BOARD, ABOUT, END) on a 20x20 board, where five or
+more stones in a row win.
+
+Example:
+  python3 tools/match.py \\
+      --engine1 build/release/pbrain-quintet \\
+      --engine2 "wine64 build/mingw64/pbrain-quintet64.exe" \\
+      --games 4 --openings random --opening-stones 4 --seed 7 --show-board
+
+Each engine command is split like a shell command line (no shell is run).
+
+Games
+  Game i (counting from 0) is started by engine1 when i is even and by
+  engine2 when i is odd: "started" means asked for the first move of the
+  game.  Without an opening the starter gets BEGIN and the other engine gets
+  TURN.  With an opening, the stones are laid so that the starter is the side
+  to move (the last opening stone is the other engine's), and each engine
+  receives the whole position as a BOARD block the first time it must move,
+  then TURN with the opponent's last move.  Games 2k and 2k+1 use the same
+  opening, so each opening is played once from either side.
+
+  --openings random  makes opening k from --seed and k: --opening-stones
+                     stones of alternating colours on x,y in 5..14, never a
+                     five.  Same arguments, same openings.
+  --openings FILE    reads one opening per line, "x,y x,y ..." in move order;
+                     blank lines and text after '#' are ignored, so a file
+                     written by --moves-out can be read back.  Opening k is
+                     line k modulo the number of lines.
+
+A game ends with:
+  five        the mover made five or more in a row and wins
+  full board  draw
+  illegal     the reply is not "x,y", off the board, on an occupied cell, or
+              an engine printed a line nobody asked for; that engine loses
+  error       the reply starts with ERROR; that engine loses
+  crash       the engine closed its output or exited; it loses
+  timeout     no reply within --turn-ms (+ --grace-ms) wall clock, measured
+              from sending the command to reading the reply; the engine is
+              killed and loses
+  match-time  the engine's total thinking time in this game went over
+              --match-ms (+ --grace-ms); it is killed and loses
+  start       no OK to START (or no reply to ABOUT) within --start-ms
+Lines starting with MESSAGE or DEBUG are shown with --verbose and otherwise
+skipped; they are not replies.  Trailing CR LF is accepted.
+
+After every game each engine gets END and has --end-ms to exit; one that
+does not is killed.  The exit status is shown per game (engine1/engine2; "-"
+for a process kept for the next game with --reuse, "killed" for one stopped
+by the driver).  An exit status other than 0 after END counts as a fault.
+
+Output
+  A table with one row per game (number, starter, result, reason, engine
+  moves, slowest move in ms, exit status) and totals: wins, draws and losses
+  by reason per engine, total moves, the slowest, 99th percentile and median
+  move time, and each engine's peak memory (VmHWM read from /proc after each
+  move; "n/a" where it cannot be read, e.g. under wine).  --quiet prints the
+  totals only.  --show-board draws each final board (X = engine1,
+  O = engine2, x across, y down) with its move list.  --moves-out FILE writes
+  one line per game: every stone in order, then "# result".
+
+Exit status: 0 when no game had an illegal move, ERROR reply, crash, timeout,
+start failure or bad exit; 1 otherwise (0 anyway with --allow-losses);
+2 for bad arguments or an engine command that cannot be run.
+"""
+
+from __future__ import annotations
+
+import argparse
+import math
+import os
+import queue
+import random
+import re
+import shlex
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from dataclasses import dataclass, field
+
+SIZE = 20
+EMPTY = 0
+DIRECTIONS = ((1, 0), (0, 1), (1, 1), (1, -1))
+OPENING_LOW, OPENING_HIGH = 5, 14
+MARKS = {EMPTY: ".", 1: "X", 2: "O"}
+NAMES = ("engine1", "engine2")
+
+# Reasons a game can end.  The ones in FAULTS are the loser's fault.
+FIVE, FULL = "five", "full board"
+ILLEGAL, ERROR, CRASH, TIMEOUT, MATCH_TIME, START = (
+    "illegal", "error", "crash", "timeout", "match-time", "start")
+FAULTS = (ILLEGAL, ERROR, CRASH, TIMEOUT, MATCH_TIME, START)
+
+MOVE_RE = re.compile(r"^\s*(-?\d+)\s*,\s*(-?\d+)\s*$")
+
+
+# --------------------------------------------------------------------------
+# Board and judge
+
+
+class Board:
+    """A square board; cells hold EMPTY, 1 (engine1) or 2 (engine2)."""
+
+    def __init__(self, size: int = SIZE):
+        self.size = size
+        self.cells = [[EMPTY] * size for _ in range(size)]  # cells[y][x]
+        self.stones = 0
+
+    def inside(self, x: int, y: int) -> bool:
+        return 0 <= x < self.size and 0 <= y < self.size
+
+    def get(self, x: int, y: int) -> int:
+        return self.cells[y][x]
+
+    def place(self, x: int, y: int, colour: int) -> None:
+        assert self.cells[y][x] == EMPTY
+        self.cells[y][x] = colour
+        self.stones += 1
+
+    def remove(self, x: int, y: int) -> None:
+        assert self.cells[y][x] != EMPTY
+        self.cells[y][x] = EMPTY
+        self.stones -= 1
+
+    def is_full(self) -> bool:
+        return self.stones == self.size * self.size
+
+    def line_length(self, x: int, y: int) -> int:
+        """Longest unbroken line of the stone at (x, y) through (x, y)."""
+        colour = self.get(x, y)
+        if colour == EMPTY:
+            return 0
+        best = 0
+        for dx, dy in DIRECTIONS:
+            length = 1
+            for sign in (1, -1):
+                cx, cy = x + sign * dx, y + sign * dy
+                while self.inside(cx, cy) and self.get(cx, cy) == colour:
+                    length += 1
+                    cx, cy = cx + sign * dx, cy + sign * dy
+            best = max(best, length)
+        return best
+
+    def is_five(self, x: int, y: int) -> bool:
+        """True when the stone at (x, y) is part of five or more in a row."""
+        return self.line_length(x, y) >= 5
+
+    def would_be_five(self, x: int, y: int, colour: int) -> bool:
+        self.place(x, y, colour)
+        try:
+            return self.is_five(x, y)
+        finally:
+            self.remove(x, y)
+
+
+def parse_move(text: str) -> tuple[int, int] | None:
+    m = MOVE_RE.match(text)
+    return (int(m.group(1)), int(m.group(2))) if m else None
+
+
+# --------------------------------------------------------------------------
+# Openings
+
+
+def random_opening(seed: int, index: int, stones: int) -> list[tuple[int, int]]:
+    """Opening number `index` for `seed`: alternating stones in the centre."""
+    rng = random.Random(f"opening:{seed}:{index}")
+    board = Board()
+    area = [(x, y) for y in range(OPENING_LOW, OPENING_HIGH + 1)
+            for x in range(OPENING_LOW, OPENING_HIGH + 1)]
+    moves = []
+    for i in range(stones):
+        colour = 1 + i % 2
+        free = [(x, y) for x, y in area
+                if board.get(x, y) == EMPTY and not board.would_be_five(x, y, colour)]
+        if not free:
+            raise ValueError(f"cannot place {stones} opening stones in the centre")
+        x, y = rng.choice(free)
+        board.place(x, y, colour)
+        moves.append((x, y))
+    return moves
+
+
+def check_opening(moves: list[tuple[int, int]]) -> str | None:
+    """Why `moves` is not a usable opening, or None when it is."""
+    board = Board()
+    for i, (x, y) in enumerate(moves):
+        if not board.inside(x, y):
+            return f"stone {i + 1} ({x},{y}) is off the board"
+        if board.get(x, y) != EMPTY:
+            return f"stone {i + 1} ({x},{y}) is on an occupied cell"
+        board.place(x, y, 1 + i % 2)
+        if board.is_five(x, y):
+            return f"stone {i + 1} ({x},{y}) makes five"
+    if board.is_full():
+        return "the opening fills the board"
+    return None
+
+
+def parse_opening_line(line: str) -> list[tuple[int, int]] | None:
+    """Moves on one line of an openings file; None for a blank line."""
+    text = line.split("#", 1)[0].strip()
+    if not text:
+        return None
+    moves = []
+    for token in text.split():
+        move = parse_move(token)
+        if move is None:
+            raise ValueError(f"bad move {token!r}")
+        moves.append(move)
+    return moves
+
+
+def load_openings(path: str) -> list[list[tuple[int, int]]]:
+    openings = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            try:
+                moves = parse_opening_line(line)
+            except ValueError as e:
+                raise ValueError(f"{path}:{number}: {e}") from None
+            if moves is None:
+                continue
+            problem = check_opening(moves)
+            if problem:
+                raise ValueError(f"{path}:{number}: {problem}")
+            openings.append(moves)
+    if not openings:
+        raise ValueError(f"{path}: no openings")
+    return openings
+
+
+# --------------------------------------------------------------------------
+# Engine processes
+
+
+class Engine:
+    """One brain: its command line and, while running, its process."""
+
+    def __init__(self, index: int, command: str, log=None, show_stderr=False):
+        self.index = index
+        self.name = NAMES[index]
+        self.command = command
+        self.argv = shlex.split(command)
+        if not self.argv:
+            raise ValueError(f"empty command for {self.name}")
+        self.log = log
+        self.show_stderr = show_stderr
+        self.proc: subprocess.Popen | None = None
+        self.lines: queue.Queue = queue.Queue()
+        self.eof = False
+        self.about: str | None = None
+        self.peak_kb: int | None = None
+        self.memory_readable = (os.path.exists("/proc/self/status")
+                                and "wine" not in os.path.basename(self.argv[0]).lower())
+
+    # -- process life
+
+    def running(self) -> bool:
+        return self.proc is not None
+
+    def spawn(self) -> None:
+        self.proc = subprocess.Popen(
+            self.argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=None if self.show_stderr else subprocess.DEVNULL)
+        self.lines = queue.Queue()
+        self.eof = False
+        threading.Thread(target=self._read_output, args=(self.proc.stdout, self.lines),
+                         daemon=True).start()
+
+    @staticmethod
+    def _read_output(stream, lines: queue.Queue) -> None:
+        try:
+            for raw in iter(stream.readline, b""):
+                lines.put(raw.decode("utf-8", "replace").rstrip("\r\n"))
+        except (OSError, ValueError):
+            pass
+        finally:
+            lines.put(None)
+
+    def kill(self) -> str:
+        """Stop the process at once; returns its exit description."""
+        if self.proc is None:
+            return "-"
+        if self.proc.poll() is None:
+            try:
+                self.proc.kill()
+            except OSError:
+                pass
+        self._wait(5.0)
+        self._close()
+        return "killed"
+
+    def finish(self, grace_s: float) -> tuple[str, bool]:
+        """Send END and wait for the exit: (description, exited cleanly)."""
+        if self.proc is None:
+            return "-", True
+        self.sample_memory()
+        self.send("END")
+        try:
+            self.proc.stdin.close()
+        except OSError:
+            pass
+        code = self._wait(grace_s)
+        if code is None:
+            self.kill()
+            return "hung after END", False
+        self._close()
+        return describe_exit(code), code == 0
+
+    def reap(self, grace_s: float = 1.0) -> str:
+        """Wait for a process that closed its output; its exit description."""
+        code = self._wait(grace_s)
+        if code is None:
+            return self.kill()
+        self._close()
+        return describe_exit(code)
+
+    def _wait(self, timeout: float) -> int | None:
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def _close(self) -> None:
+        for stream in (self.proc.stdin, self.proc.stdout):
+            try:
+                stream.close()
+            except OSError:
+                pass
+        self.proc = None
+
+    # -- talking
+
+    def send(self, *lines: str) -> bool:
+        if self.log:
+            for line in lines:
+                self.log(f"{self.name} < {line}")
+        try:
+            self.proc.stdin.write("".join(line + "\n" for line in lines).encode())
+            self.proc.stdin.flush()
+            return True
+        except (OSError, ValueError):
+            return False
+
+    def _note(self, line: str) -> bool:
+        """Log a line; True when it is information rather than a reply."""
+        if self.log:
+            self.log(f"{self.name} > {line}")
+        return line.lstrip().upper().startswith(("MESSAGE", "DEBUG"))
+
+    def read(self, deadline: float) -> tuple[str, str | None]:
+        """Next reply line: ("line", text), ("eof", None) or ("timeout", None)."""
+        while not self.eof:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.perf_counter()))
+            except queue.Empty:
+                return "timeout", None
+            if line is None:
+                self.eof = True
+            elif not self._note(line):
+                return "line", line.strip()
+        return "eof", None
+
+    def unasked(self) -> list[str]:
+        """Reply lines that arrived without a command asking for them."""
+        found = []
+        while not self.eof:
+            try:
+                line = self.lines.get_nowait()
+            except queue.Empty:
+                break
+            if line is None:
+                self.eof = True
+            elif not self._note(line):
+                found.append(line.strip())
+        return found
+
+    def sample_memory(self) -> None:
+        if not self.memory_readable or self.proc is None:
+            return
+        try:
+            with open(f"/proc/{self.proc.pid}/status", encoding="ascii",
+                      errors="replace") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        kb = int(line.split()[1])
+                        self.peak_kb = max(self.peak_kb or 0, kb)
+                        return
+        except (OSError, ValueError, IndexError):
+            pass
+
+
+def describe_exit(code: int) -> str:
+    return f"signal {-code}" if code < 0 else str(code)
+
+
+# --------------------------------------------------------------------------
+# Games
+
+
+@dataclass
+class Settings:
+    turn_ms: int = 5000
+    match_ms: int = 180000
+    memory: int = 83886080
+    grace_ms: int = 0
+    start_ms: int = 15000
+    end_ms: int = 2000
+    reuse: bool = False
+
+
+@dataclass
+class Game:
+    number: int                       # counting from 1
+    starter: int                      # 0 = engine1, 1 = engine2
+    opening: list[tuple[int, int]]
+    stones: list[tuple[int, int, int]] = field(default_factory=list)  # x, y, engine
+    winner: int | None = None         # None: draw, or nobody (both failed)
+    reason: str = ""
+    detail: str = ""
+    times: list[tuple[int, float]] = field(default_factory=list)      # engine, ms
+    exits: list[str] = field(default_factory=lambda: ["-", "-"])
+    bad_exit: list[bool] = field(default_factory=lambda: [False, False])
+
+    @property
+    def loser(self) -> int | None:
+        return None if self.winner is None else 1 - self.winner
+
+    @property
+    def result(self) -> str:
+        if self.winner is not None:
+            return f"win {NAMES[self.winner]}"
+        return "draw" if self.reason == FULL else "no result"
+
+    @property
+    def faulty(self) -> list[int]:
+        """Engines that broke the rules or the protocol in this game."""
+        engines = [i for i in (0, 1) if self.bad_exit[i]]
+        if self.reason in FAULTS:
+            engines += [self.loser] if self.loser is not None else [0, 1]
+        return sorted(set(engines))
+
+    @property
+    def slowest(self) -> float | None:
+        return max((ms for _, ms in self.times), default=None)
+
+
+def start_engine(engine: Engine, settings: Settings) -> str | None:
+    """Make sure the engine runs and has started a game; else why not."""
+    if not engine.running():
+        engine.spawn()
+        engine.sample_memory()
+        reply, problem = ask(engine, settings.start_ms, "ABOUT")
+        if problem:
+            return f"{problem} to ABOUT"
+        engine.about = reply
+    stray = engine.unasked()
+    if stray:
+        return f"unexpected output {stray[0]!r} before START"
+    reply, problem = ask(engine, settings.start_ms, f"START {SIZE}")
+    if problem:
+        return f"{problem} to START"
+    if reply != "OK":
+        return f"replied {reply!r} to START"
+    engine.send(f"INFO timeout_turn {settings.turn_ms}",
+                f"INFO timeout_match {settings.match_ms}",
+                f"INFO max_memory {settings.memory}")
+    return None
+
+
+def ask(engine: Engine, limit_ms: int, command: str) -> tuple[str | None, str | None]:
+    """Send one command and read one reply line: (reply, problem)."""
+    engine.send(command)
+    kind, line = engine.read(time.perf_counter() + limit_ms / 1000)
+    if kind == "timeout":
+        return None, f"no reply within {limit_ms} ms"
+    if kind == "eof":
+        return None, "output closed"
+    return line, None
+
+
+def play_game(number: int, engines: list[Engine], starter: int,
+              opening: list[tuple[int, int]], settings: Settings, last: bool) -> Game:
+    game = Game(number=number, starter=starter, opening=list(opening))
+    killed = [False, False]
+    crashed = [False, False]
+
+    def end(winner, reason, detail=""):
+        game.winner, game.reason, game.detail = winner, reason, detail
+
+    # Start both engines; one that cannot start loses.
+    failed = []
+    for engine in engines:
+        try:
+            problem = start_engine(engine, settings)
+        except OSError as e:
+            raise SystemExit(f"match.py: cannot run {engine.name} "
+                             f"{engine.command!r}: {e}") from None
+        if problem:
+            failed.append((engine.index, problem))
+    if failed:
+        detail = "; ".join(f"{NAMES[i]}: {p}" for i, p in failed)
+        end(None if len(failed) == 2 else 1 - failed[0][0], START, detail)
+        for i, _ in failed:
+            game.exits[i] = engines[i].kill()
+            killed[i] = True
+    else:
+        run_moves(game, engines, settings, killed, crashed, end)
+
+    # Stop (or keep) the processes.
+    for i, engine in enumerate(engines):
+        if killed[i] or not engine.running():
+            continue
+        if crashed[i]:
+            game.exits[i] = engine.reap()
+        elif settings.reuse and not last and i not in game.faulty:
+            engine.sample_memory()
+            game.exits[i] = "-"
+        else:
+            game.exits[i], clean = engine.finish(settings.end_ms / 1000)
+            game.bad_exit[i] = not clean
+    return game
+
+
+def run_moves(game: Game, engines: list[Engine], settings: Settings,
+              killed: list[bool], crashed: list[bool], end) -> None:
+    board = Board()
+    k = len(game.opening)
+    for j, (x, y) in enumerate(game.opening):
+        # The last opening stone belongs to the engine that does not start.
+        owner = game.starter if (k - j) % 2 == 0 else 1 - game.starter
+        board.place(x, y, owner + 1)
+        game.stones.append((x, y, owner))
+    told = [False, False]
+    spent = [0.0, 0.0]
+    mover = game.starter
+    while True:
+        engine = engines[mover]
+        other = 1 - mover
+        stray = engine.unasked()
+        if stray:
+            return end(other, ILLEGAL, f"{engine.name} printed {stray[0]!r} unasked")
+        if engine.eof:
+            crashed[mover] = True
+            return end(other, CRASH, f"{engine.name} closed its output")
+
+        if told[mover]:
+            lx, ly, _ = game.stones[-1]
+            command = [f"TURN {lx},{ly}"]
+        elif not game.stones:
+            command = ["BEGIN"]
+        elif k == 0:
+            lx, ly, _ = game.stones[-1]
+            command = [f"TURN {lx},{ly}"]
+        else:
+            command = (["BOARD"]
+                       + [f"{x},{y},{1 if who == mover else 2}" for x, y, who in game.stones]
+                       + ["DONE"])
+        told[mover] = True
+
+        turn_left = settings.turn_ms
+        match_left = settings.match_ms - spent[mover] if settings.match_ms > 0 else math.inf
+        budget = min(turn_left, match_left) + settings.grace_ms
+        started = time.perf_counter()
+        engine.send(*command)
+        kind, reply = engine.read(started + budget / 1000)
+        elapsed = (time.perf_counter() - started) * 1000
+        engine.sample_memory()
+
+        if kind == "eof":
+            crashed[mover] = True
+            return end(other, CRASH, f"{engine.name} closed its output")
+        if kind == "timeout" or elapsed > budget:
+            game.exits[mover] = engine.kill()
+            killed[mover] = True
+            reason = TIMEOUT if turn_left <= match_left else MATCH_TIME
+            return end(other, reason, f"{engine.name} gave no move within {budget:.0f} ms")
+        game.times.append((mover, elapsed))
+        spent[mover] += elapsed
+
+        if reply.upper().startswith("ERROR"):
+            return end(other, ERROR, f"{engine.name} replied {reply!r}")
+        move = parse_move(reply)
+        if move is None:
+            return end(other, ILLEGAL, f"{engine.name} replied {reply!r}")
+        x, y = move
+        if not board.inside(x, y):
+            return end(other, ILLEGAL, f"{engine.name} played {x},{y} off the board")
+        if board.get(x, y) != EMPTY:
+            return end(other, ILLEGAL, f"{engine.name} played {x},{y} on an occupied cell")
+        board.place(x, y, mover + 1)
+        game.stones.append((x, y, mover))
+        if board.is_five(x, y):
+            return end(mover, FIVE)
+        if board.is_full():
+            return end(None, FULL)
+        mover = other
+
+
+def run_match(engines: list[Engine], games: int, openings, settings: Settings,
+              on_game=None) -> list[Game]:
+    """Play `games` games; `openings(k)` gives opening k."""
+    results = []
+    try:
+        for i in range(games):
+            game = play_game(i + 1, engines, i % 2, openings(i // 2), settings,
+                             last=(i == games - 1))
+            results.append(game)
+            if on_game:
+                on_game(game)
+    finally:
+        for engine in engines:
+            if engine.running():
+                engine.kill()
+    return results
+
+
+# --------------------------------------------------------------------------
+# Reports
+
+
+def percentile(values: list[float], p: float) -> float:
+    """Nearest-rank percentile of a non-empty list."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(p / 100 * len(ordered)) - 1)]
+
+
+def fmt_ms(ms: float | None) -> str:
+    return "-" if ms is None else f"{ms:.1f}"
+
+
+def board_picture(game: Game) -> str:
+    board = Board()
+    for x, y, who in game.stones:
+        board.place(x, y, who + 1)
+    last = game.stones[-1][:2] if game.stones else None
+    lines = [f"game {game.number}: x across, y down; X = engine1, O = engine2, "
+             f"[ ] = last stone",
+             "    " + "".join(f"{x:>3}" for x in range(SIZE))]
+    for y in range(SIZE):
+        row = ""
+        for x in range(SIZE):
+            mark = MARKS[board.get(x, y)]
+            row += f"[{mark}]" if (x, y) == last else f" {mark} "
+        lines.append(f"{y:>4} {row}")
+    k = len(game.opening)
+    if k:
+        lines.append("opening: " + " ".join(
+            f"{MARKS[who + 1]} {x},{y}" for x, y, who in game.stones[:k]))
+    played = [f"{n}.{MARKS[who + 1]} {x},{y}"
+              for n, (x, y, who) in enumerate(game.stones[k:], 1)]
+    lines.append("moves:")
+    for start in range(0, len(played), 10):
+        lines.append("  " + "  ".join(played[start:start + 10]))
+    lines.append(f"result: {game.result} ({game.reason})"
+                 + (f": {game.detail}" if game.detail else ""))
+    return "\n".join(lines)
+
+
+def moves_line(game: Game) -> str:
+    moves = " ".join(f"{x},{y}" for x, y, _ in game.stones)
+    return f"{moves}  # game {game.number}: {game.result} ({game.reason})"
+
+
+def game_row(game: Game) -> str:
+    return (f"{game.number:>5}  {NAMES[game.starter]:<8} {game.result:<12} "
+            f"{game.reason:<11} {len(game.stones) - len(game.opening):>6} "
+            f"{fmt_ms(game.slowest):>11}  {game.exits[0]}/{game.exits[1]}")
+
+
+def game_table(results: list[Game]) -> str:
+    lines = ["game   started  result       reason       moves  slowest ms  exit",
+             *map(game_row, results)]
+    notes = [f"  game {g.number}: {g.detail}" for g in results if g.detail]
+    if notes:
+        lines += ["notes:", *notes]
+    return "\n".join(lines)
+
+
+def totals(results: list[Game], engines: list[Engine], settings: Settings) -> str:
+    lines = []
+    draws = sum(1 for g in results if g.winner is None and g.reason == FULL)
+    for i, engine in enumerate(engines):
+        wins = sum(1 for g in results if g.winner == i)
+        losses: dict[str, int] = {}
+        for g in results:
+            if g.loser == i or (g.winner is None and g.reason in FAULTS):
+                losses[g.reason] = losses.get(g.reason, 0) + 1
+        lost = sum(losses.values())
+        by_reason = ", ".join(f"{r} {n}" for r, n in sorted(losses.items()))
+        bad_exits = sum(1 for g in results if g.bad_exit[i])
+        lines.append(f"{engine.name}: {wins} won, {draws} drawn, {lost} lost"
+                     + (f" ({by_reason})" if by_reason else "")
+                     + (f", {bad_exits} bad exit(s)" if bad_exits else ""))
+    times = [ms for g in results for _, ms in g.times]
+    if times:
+        slow = max(((ms, g.number, who) for g in results for who, ms in g.times))
+        lines.append(f"moves: {len(times)}, slowest {slow[0]:.1f} ms "
+                     f"(game {slow[1]}, {NAMES[slow[2]]}), "
+                     f"99th percentile {percentile(times, 99):.1f} ms, "
+                     f"median {statistics.median(times):.1f} ms")
+        for i, engine in enumerate(engines):
+            mine = [ms for g in results for who, ms in g.times if who == i]
+            if mine:
+                lines.append(f"  {engine.name}: {len(mine)} moves, slowest {max(mine):.1f}, "
+                             f"99th percentile {percentile(mine, 99):.1f}, "
+                             f"median {statistics.median(mine):.1f} ms")
+    else:
+        lines.append("moves: 0")
+    memory = []
+    for engine in engines:
+        if engine.peak_kb is None:
+            memory.append(f"{engine.name} n/a")
+        else:
+            over = " (over max_memory!)" if engine.peak_kb * 1024 > settings.memory else ""
+            memory.append(f"{engine.name} {engine.peak_kb / 1024:.1f} MiB{over}")
+    lines.append("peak memory: " + ", ".join(memory))
+    return "\n".join(lines)
+
+
+# --------------------------------------------------------------------------
+# Command line
+
+
+def positive(text: str) -> int:
+    value = int(text)
+    if value <= 0:
+        raise argparse.ArgumentTypeError("must be greater than 0")
+    return value
+
+
+def non_negative(text: str) -> int:
+    value = int(text)
+    if value < 0:
+        raise argparse.ArgumentTypeError("must not be negative")
+    return value
+
+
+def parse_args(argv: list[str] | None) -> argparse.Namespace:
+    p = argparse.ArgumentParser(
+        prog="match.py", description=__doc__,
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--engine1", required=True, metavar="CMD", help="first brain's command")
+    p.add_argument("--engine2", required=True, metavar="CMD", help="second brain's command")
+    p.add_argument("--games", type=positive, default=2, help="number of games (2)")
+    p.add_argument("--turn-ms", type=positive, default=5000,
+                   help="time per move, sent as timeout_turn and enforced (5000)")
+    p.add_argument("--match-ms", type=non_negative, default=180000,
+                   help="thinking time per engine per game, sent as timeout_match "
+                        "and enforced; 0 = no limit (180000)")
+    p.add_argument("--memory", type=non_negative, default=83886080,
+                   help="bytes, sent as max_memory (83886080)")
+    p.add_argument("--grace-ms", type=non_negative, default=0,
+                   help="extra time allowed before a move counts as late (0)")
+    p.add_argument("--start-ms", type=positive, default=15000,
+                   help="time to answer ABOUT and START (15000)")
+    p.add_argument("--end-ms", type=positive, default=2000,
+                   help="time to exit after END (2000)")
+    p.add_argument("--openings", default="none", metavar="none|random|FILE",
+                   help="where openings come from (none)")
+    p.add_argument("--opening-stones", type=non_negative, default=4, metavar="K",
+                   help="stones in a random opening (4)")
+    p.add_argument("--seed", type=int, default=1, help="seed for random openings (1)")
+    p.add_argument("--reuse", action="store_true",
+                   help="keep the processes from game to game (START each game)")
+    p.add_argument("--show-board", action="store_true", help="draw each final board")
+    p.add_argument("--moves-out", metavar="FILE", help="write each game's stones")
+    p.add_argument("--quiet", action="store_true", help="print the totals only")
+    p.add_argument("--verbose", action="store_true",
+                   help="log every line sent and received to stderr")
+    p.add_argument("--engine-stderr", action="store_true",
+                   help="let the engines' stderr through (discarded by default)")
+    p.add_argument("--allow-losses", action="store_true",
+                   help="exit 0 even when an engine broke the rules or the protocol")
+    return p.parse_args(argv)
+
+
+def opening_source(args: argparse.Namespace):
+    if args.openings == "none":
+        return lambda k: []
+    if args.openings == "random":
+        if args.opening_stones > 100:
+            raise ValueError("--opening-stones must be at most 100")
+        made: dict[int, list] = {}
+
+        def pick(k):
+            if k not in made:
+                made[k] = random_opening(args.seed, k, args.opening_stones)
+            return made[k]
+        pick(0)  # fail early when the count cannot be placed
+        return pick
+    openings = load_openings(args.openings)
+    return lambda k: openings[k % len(openings)]
+
+
+def main(argv: list[str] | None = None) -> int:
+    args = parse_args(argv)
+    try:
+        openings = opening_source(args)
+        log = (lambda line: print(line, file=sys.stderr, flush=True)) if args.verbose else None
+        engines = [Engine(0, args.engine1, log, args.engine_stderr),
+                   Engine(1, args.engine2, log, args.engine_stderr)]
+    except (OSError, ValueError) as e:
+        print(f"match.py: {e}", file=sys.stderr)
+        return 2
+    settings = Settings(turn_ms=args.turn_ms, match_ms=args.match_ms, memory=args.memory,
+                        grace_ms=args.grace_ms, start_ms=args.start_ms, end_ms=args.end_ms,
+                        reuse=args.reuse)
+    moves_out = open(args.moves_out, "w", encoding="utf-8") if args.moves_out else None
+
+    def on_game(game: Game) -> None:
+        if moves_out:
+            moves_out.write(moves_line(game) + "\n")
+            moves_out.flush()
+        if not args.quiet:
+            print(f"game {game.number}/{args.games}: {NAMES[game.starter]} started, "
+                  f"{game.result} ({game.reason}) after "
+                  f"{len(game.stones) - len(game.opening)} moves", flush=True)
+        if args.show_board:
+            print(board_picture(game) + "\n", flush=True)
+
+    try:
+        results = run_match(engines, args.games, openings, settings, on_game)
+    except SystemExit as e:
+        print(e, file=sys.stderr)
+        return 2
+    except KeyboardInterrupt:
+        print("match.py: interrupted", file=sys.stderr)
+        return 130
+    finally:
+        if moves_out:
+            moves_out.close()
+
+    if not args.quiet:
+        for engine in engines:
+            about = f"  [{engine.about}]" if engine.about else ""
+            print(f"{engine.name} ({MARKS[engine.index + 1]}): {engine.command}{about}")
+        opening = args.openings if args.openings != "random" else (
+            f"random, {args.opening_stones} stones, seed {args.seed}")
+        print(f"turn {settings.turn_ms} ms, match {settings.match_ms} ms, "
+              f"memory {settings.memory} bytes, openings: {opening}"
+              + (", processes reused" if settings.reuse else ""))
+        print(game_table(results))
+    print(totals(results, engines, settings))
+    faulty = [g.number for g in results if g.faulty]
+    if faulty:
+        print(f"faults in game(s) {', '.join(map(str, faulty))}")
+        return 0 if args.allow_losses else 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
