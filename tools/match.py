@@ -28,9 +28,8 @@ Games
                      stones of alternating colours on x,y in 5..14, never a
                      five.  Same arguments, same openings.
   --openings FILE    reads one opening per line, "x,y x,y ..." in move order;
-                     blank lines and text after '#' are ignored, so a file
-                     written by --moves-out can be read back.  Opening k is
-                     line k modulo the number of lines.
+                     blank lines and text after '#' are ignored.  Opening k
+                     is line k modulo the number of lines.
 
 A game ends with:
   five        the mover made five or more in a row and wins
