@@ -1,7 +1,10 @@
-// The window table compiled from the catalogue: single indexes, totals and ownership counts.
+// The pattern catalogue and the window table compiled from it: each entry against its written
+// form, single indexes, totals and ownership counts.
 #include "eval/window_table.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace quintet {
 namespace {
@@ -12,6 +15,53 @@ protected:
 };
 
 TEST_F(WindowTableTest, CatalogueHoldsTwentyFivePatterns) { EXPECT_EQ(gCatalogue.count, 25); }
+
+// Each entry as the catalogue is written down: X the owner's stone, O the other colour, - empty,
+// a dot for no mark. A typo in one of the int definitions shows up here.
+TEST_F(WindowTableTest, EntriesMatchTheirWrittenForm) {
+    struct Written {
+        const char* cells;
+        int stride;
+        int score;
+        const char* attack;
+        const char* defend;
+    };
+    const Written written[] = {
+        {"XXXXX", 5, 10000, ".....", "....."}, {"-XXXX-", 5, 1000, "9....9", "8....8"},
+        {"OXXXX-", 5, 12, ".....9", ".....8"}, {"-XXXXO", 6, 12, "9.....", "8....."},
+        {"X-XXX", 5, 13, ".9...", ".8..."},    {"XXX-X", 5, 13, "...9.", "...8."},
+        {"XX-XX", 5, 13, "..9..", "..8.."},    {"--XXX--", 5, 9, "77...77", ".6...6."},
+        {"-XXX--", 4, 8, "7...77", "6...6."},  {"--XXX-", 2, 8, "77...7", ".6...6"},
+        {"--XXXO", 4, 3, "33....", "44...."},  {"OXXX--", 4, 3, "....33", "....44"},
+        {"OXX-X-", 4, 3, "...3.3", "...4.4"},  {"OX-XX-", 4, 3, "..3..3", "..4..4"},
+        {"-X-XXO", 4, 3, "3.3...", "4.4..."},  {"-XX-XO", 4, 3, "3..3..", "4..4.."},
+        {"XX--X", 2, 3, "..33.", "..44."},     {"X--XX", 2, 3, ".33..", ".44.."},
+        {"X-X-X", 2, 3, ".3.3.", ".4.4."},     {"-X-XX-", 3, 8, "7.7..7", "6.6..6"},
+        {"-XX-X-", 3, 8, "7..7.7", "6..6.6"},  {"--XX-O", 4, 2, "55..4.", "44..4."},
+        {"-XX--", 3, 2, "5..55", "4..44"},     {"-XX-", 1, 2, "5..5", "4..4"},
+        {"-X-X-", 1, 2, "5.5.5", "4.4.4"},
+    };
+    ASSERT_EQ(gCatalogue.count, 25);
+    for (int k = 0; k < 25; ++k) {
+        const Written& w = written[k];
+        const Pattern& p = gCatalogue.patterns[k];
+        int length = static_cast<int>(std::strlen(w.cells));
+        ASSERT_EQ(p.length, length) << "pattern " << k + 1;
+        EXPECT_EQ(p.stride, w.stride) << "pattern " << k + 1;
+        EXPECT_EQ(p.score, w.score) << "pattern " << k + 1;
+        for (int i = 0; i < length; ++i) {
+            char c = w.cells[i];
+            int own = c == 'X' ? 1 : c == 'O' ? 2 : 0;
+            int twin = c == 'X' ? 2 : c == 'O' ? 1 : 0;
+            int attack = w.attack[i] == '.' ? 0 : w.attack[i] - '0';
+            int defend = w.defend[i] == '.' ? 0 : w.defend[i] - '0';
+            EXPECT_EQ(p.cells[i], own) << "pattern " << k + 1 << " cell " << i;
+            EXPECT_EQ(p.swappedCells[i], twin) << "pattern " << k + 1 << " cell " << i;
+            EXPECT_EQ(p.attackMarks[i], attack) << "pattern " << k + 1 << " cell " << i;
+            EXPECT_EQ(p.defendMarks[i], defend) << "pattern " << k + 1 << " cell " << i;
+        }
+    }
+}
 
 TEST_F(WindowTableTest, IndexesNameTheFirstMatchingPattern) {
     struct Case {

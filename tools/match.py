@@ -58,9 +58,10 @@ Output
   by reason per engine, total moves, the slowest, 99th percentile and median
   move time, and each engine's peak memory (VmHWM read from /proc after each
   move; "n/a" where it cannot be read, e.g. under wine).  --quiet prints the
-  totals only.  --show-board draws each final board (X = engine1,
-  O = engine2, x across, y down) with its move list.  --moves-out FILE writes
-  one line per game: every stone in order, then "# result".
+  totals and what went wrong in games with a fault.  --show-board draws each
+  final board (X = engine1, O = engine2, x across, y down) with its move
+  list.  --moves-out FILE writes one line per game: every stone in order,
+  then "# result"; runs that played the same games give the same file.
 
 Exit status: 0 when no game had an illegal move, ERROR reply, crash, timeout,
 start failure or bad exit; 1 otherwise (0 anyway with --allow-losses);
@@ -256,8 +257,9 @@ class Engine:
         self.eof = False
         self.about: str | None = None
         self.peak_kb: int | None = None
-        self.memory_readable = (os.path.exists("/proc/self/status")
-                                and "wine" not in os.path.basename(self.argv[0]).lower())
+        # Under wine the process we see is wine itself, not the brain.
+        self.memory_readable = (os.path.exists("/proc/self/status") and not any(
+            os.path.basename(word).lower().startswith("wine") for word in self.argv))
 
     # -- process life
 
@@ -270,6 +272,8 @@ class Engine:
             stderr=None if self.show_stderr else subprocess.DEVNULL)
         self.lines = queue.Queue()
         self.eof = False
+        self.about = None
+        self.sample_memory()
         threading.Thread(target=self._read_output, args=(self.proc.stdout, self.lines),
                          daemon=True).start()
 
@@ -296,16 +300,16 @@ class Engine:
         self._close()
         return "killed"
 
-    def finish(self, grace_s: float) -> tuple[str, bool]:
-        """Send END and wait for the exit: (description, exited cleanly)."""
-        if self.proc is None:
-            return "-", True
+    def send_end(self) -> None:
         self.sample_memory()
         self.send("END")
         try:
             self.proc.stdin.close()
         except OSError:
             pass
+
+    def wait_end(self, grace_s: float) -> tuple[str, bool]:
+        """Wait for the exit after END: (description, exited cleanly)."""
         code = self._wait(grace_s)
         if code is None:
             self.kill()
@@ -452,10 +456,8 @@ class Game:
 
 
 def start_engine(engine: Engine, settings: Settings) -> str | None:
-    """Make sure the engine runs and has started a game; else why not."""
-    if not engine.running():
-        engine.spawn()
-        engine.sample_memory()
+    """Make sure the (spawned) engine has started a game; else why not."""
+    if engine.about is None:
         reply, problem = ask(engine, settings.start_ms, "ABOUT")
         if problem:
             return f"{problem} to ABOUT"
@@ -495,13 +497,16 @@ def play_game(number: int, engines: list[Engine], starter: int,
         game.winner, game.reason, game.detail = winner, reason, detail
 
     # Start both engines; one that cannot start loses.
+    for engine in engines:
+        if not engine.running():
+            try:
+                engine.spawn()
+            except OSError as e:
+                raise SystemExit(f"match.py: cannot run {engine.name} "
+                                 f"{engine.command!r}: {e}") from None
     failed = []
     for engine in engines:
-        try:
-            problem = start_engine(engine, settings)
-        except OSError as e:
-            raise SystemExit(f"match.py: cannot run {engine.name} "
-                             f"{engine.command!r}: {e}") from None
+        problem = start_engine(engine, settings)
         if problem:
             failed.append((engine.index, problem))
     if failed:
@@ -514,6 +519,7 @@ def play_game(number: int, engines: list[Engine], starter: int,
         run_moves(game, engines, settings, killed, crashed, end)
 
     # Stop (or keep) the processes.
+    ending = []
     for i, engine in enumerate(engines):
         if killed[i] or not engine.running():
             continue
@@ -523,8 +529,11 @@ def play_game(number: int, engines: list[Engine], starter: int,
             engine.sample_memory()
             game.exits[i] = "-"
         else:
-            game.exits[i], clean = engine.finish(settings.end_ms / 1000)
-            game.bad_exit[i] = not clean
+            engine.send_end()
+            ending.append(i)
+    for i in ending:
+        game.exits[i], clean = engines[i].wait_end(settings.end_ms / 1000)
+        game.bad_exit[i] = not clean
     return game
 
 
@@ -648,14 +657,14 @@ def board_picture(game: Game) -> str:
         for x in range(SIZE):
             mark = MARKS[board.get(x, y)]
             row += f"[{mark}]" if (x, y) == last else f" {mark} "
-        lines.append(f"{y:>4} {row}")
+        lines.append(f"{y:>4} {row}".rstrip())
     k = len(game.opening)
     if k:
         lines.append("opening: " + " ".join(
             f"{MARKS[who + 1]} {x},{y}" for x, y, who in game.stones[:k]))
     played = [f"{n}.{MARKS[who + 1]} {x},{y}"
               for n, (x, y, who) in enumerate(game.stones[k:], 1)]
-    lines.append("moves:")
+    lines.append("moves:" + ("" if played else " none"))
     for start in range(0, len(played), 10):
         lines.append("  " + "  ".join(played[start:start + 10]))
     lines.append(f"result: {game.result} ({game.reason})"
@@ -851,6 +860,12 @@ def main(argv: list[str] | None = None) -> int:
     faulty = [g.number for g in results if g.faulty]
     if faulty:
         print(f"faults in game(s) {', '.join(map(str, faulty))}")
+        if args.quiet:
+            for g in results:
+                if g.faulty:
+                    exits = "" if g.exits == ["0", "0"] else f" [exit {g.exits[0]}/{g.exits[1]}]"
+                    print(f"  game {g.number}: {g.result} ({g.reason})"
+                          + (f": {g.detail}" if g.detail else "") + exits)
         return 0 if args.allow_losses else 1
     return 0
 

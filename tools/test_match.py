@@ -56,7 +56,7 @@ FAKE_BRAIN = textwrap.dedent(r'''
             return out("20,5")
         if mode == "echo":
             return out("%d,%d" % last if last else "9,9")
-        if mode == "slow":
+        if mode == "slow" and moves <= 4:
             time.sleep(0.1)
         x, y = choose()
         board[(x, y)] = 1
@@ -250,7 +250,7 @@ class DriverTest(unittest.TestCase):
         cls.tmp.cleanup()
 
     def command(self, mode, log=None):
-        return " ".join([sys.executable, self.brain, mode] + ([log] if log else []))
+        return " ".join([sys.executable, "-S", self.brain, mode] + ([log] if log else []))
 
     def play(self, mode1, mode2, games=1, opening=(), logs=(None, None), **settings):
         base = dict(turn_ms=2000, match_ms=0, start_ms=3000, end_ms=500)
@@ -271,12 +271,14 @@ class DriverTest(unittest.TestCase):
             ("chatty", "rows", {}, five_81),
             ("rows", "rows", {"reuse": True}, five_81),
             ("pattern", "pattern", {}, [("draw", "full board", 400)]),
-            ("echo", "rows", {}, [("win engine2", "illegal", 3), ("win engine1", "illegal", 2)]),
-            ("rows", "offboard", {}, [("win engine1", "illegal", 2)]),
-            ("garbage", "rows", {}, [("win engine2", "illegal", 1)]),
+            ("echo", "rows", {}, [("win engine2", "illegal", 2), ("win engine2", "illegal", 1)]),
+            ("rows", "offboard", {}, [("win engine1", "illegal", 1)]),
+            ("garbage", "rows", {}, [("win engine2", "illegal", 0)]),
             ("noisy", "rows", {}, [("win engine2", "illegal", 0)]),
             ("late-extra", "rows", {}, [("win engine2", "illegal", 4)]),
-            ("rows", "error", {}, [("win engine1", "error", 2), ("win engine1", "error", 1)]),
+            ("rows", "error", {}, [("win engine1", "error", 1), ("win engine1", "error", 0)]),
+            ("rows", "error", {"reuse": True},
+             [("win engine1", "error", 1), ("win engine1", "error", 0)]),
             ("hang", "rows", {"turn_ms": 300}, [("win engine2", "timeout", 0)]),
             ("rows", "slow", {"match_ms": 350},
              [("win engine1", "match-time", 7), ("win engine1", "match-time", 6)]),
@@ -347,7 +349,7 @@ class DriverTest(unittest.TestCase):
         game = results[0]
         self.assertEqual(len(game.times), len(game.stones))
         slow = [ms for who, ms in game.times if who == 1]
-        self.assertGreaterEqual(min(slow), 100)
+        self.assertTrue(all(ms >= 100 for ms in slow[:4]), slow)
         self.assertGreaterEqual(game.slowest, 100)
         if os.path.exists("/proc/self/status"):
             self.assertTrue(all(e.peak_kb and e.peak_kb > 1000 for e in engines))
@@ -367,6 +369,8 @@ class DriverTest(unittest.TestCase):
             (["--engine1", rows, "--engine2", error], 1, "faults in game(s) 1, 2"),
             (["--engine1", rows, "--engine2", error, "--allow-losses"], 0, "engine2: 0 won"),
             (["--engine1", rows, "--engine2", rows, "--quiet"], 0, "peak memory"),
+            (["--engine1", error, "--engine2", rows, "--quiet"], 1,
+             "game 2: win engine2 (error): engine1 replied 'ERROR cannot move'"),
             (["--engine1", missing, "--engine2", rows], 2, "cannot run engine1"),
             (["--engine1", rows, "--engine2", rows, "--openings", missing], 2, "match.py:"),
         ]

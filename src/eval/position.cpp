@@ -1,7 +1,6 @@
 // The incremental evaluation: setCell stores a colour and rescans the four lines through it.
 #include "eval/position.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "eval/window_table.h"
@@ -101,41 +100,56 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
         position.levels[2][cell][direction] = 0;
     }
 
-    int window = 0;
-    for (int i = 0; i < kWindowCells; ++i) window = window * 4 + (i < count ? codes[i] : 0);
-
     int sum = 0;
     bool marking = false;
-    for (int pos = 0; pos < count;) {
-        int advance = 1;
-        int id = gWindowTable.patternIds[window];
-        if (id != 0) {
-            const Pattern& pattern = gCatalogue.patterns[std::abs(id) - 1];
-            if (pos + pattern.length <= count) {
-                int owner = id > 0 ? 1 : 2;
-                int opponent = 3 - owner;
-                for (int j = 0; j < pattern.length; ++j) {
-                    int cell = lineCells[pos + j];
-                    raise(position.levels[owner][cell][direction], pattern.attackMarks[j]);
-                    raise(position.levels[opponent][cell][direction], pattern.defendMarks[j]);
-                }
-                sum += id > 0 ? pattern.score : -pattern.score;
-                marking = marking || std::abs(id) != 1;
-                advance = pattern.stride;
-            }
+    scanLine(codes, count, [&](int pos, const Pattern& pattern, int id) {
+        int owner = id > 0 ? 1 : 2;
+        int opponent = 3 - owner;
+        for (int j = 0; j < pattern.length; ++j) {
+            int cell = lineCells[pos + j];
+            raise(position.levels[owner][cell][direction], pattern.attackMarks[j]);
+            raise(position.levels[opponent][cell][direction], pattern.defendMarks[j]);
         }
-        for (; advance > 0; --advance) {
-            int next = pos + kWindowCells < count ? codes[pos + kWindowCells] : 0;
-            window = ((window & kWindowKeepMask) << 2) | next;
-            ++pos;
-        }
-    }
+        sum += id > 0 ? pattern.score : -pattern.score;
+        marking = marking || (id != 1 && id != -1);
+    });
 
     position.lineScores[lineIndex] = static_cast<float>(sum);
     position.totalScore += static_cast<float>(sum);
-    position.markingLineCount += (marking ? 1 : 0) - position.lineMarks[lineIndex];
+    position.markingLines[direction] += (marking ? 1 : 0) - position.lineMarks[lineIndex];
     position.lineMarks[lineIndex] = marking ? 1 : 0;
     for (int i = 0; i < count; ++i) refreshCellLevels(position, lineCells[i]);
+}
+
+}  // namespace quintet
+
+namespace quintet {
+namespace {
+
+// The score of a line's codes: the scan of evaluateLine without its marks.
+int scoreOfCodes(const int8_t* codes, int count) {
+    int sum = 0;
+    scanLine(codes, count, [&](int, const Pattern& pattern, int id) {
+        sum += id > 0 ? pattern.score : -pattern.score;
+    });
+    return sum;
+}
+
+}  // namespace
+
+int totalAfterStone(const Position& position, int x, int y, int colour) {
+    int total = static_cast<int>(position.totalScore);
+    int target = cellIndex(x, y);
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        LineGeometry line = lineThrough(x, y, direction);
+        int8_t codes[kBoardSize];  // a line has at most 20 cells
+        for (int i = 0; i < line.count; ++i) {
+            int cell = cellIndex(line.x0 + i * line.dx, line.y0 + i * line.dy);
+            codes[i] = cell == target ? static_cast<int8_t>(colour) : position.cells[cell];
+        }
+        total += scoreOfCodes(codes, line.count) - static_cast<int>(position.lineScores[line.lineIndex]);
+    }
+    return total;
 }
 
 }  // namespace quintet

@@ -22,7 +22,7 @@ struct Position {
     // Derived from the above for the search's speed, kept by setCell as well.
     int8_t cellLevels[3][kCellCount];  // the largest of a cell's four direction levels
     int8_t lineMarks[kLineSlots];      // 1 when the line holds a counted pattern other than a five
-    int markingLineCount;              // lines whose lineMarks is 1
+    int markingLines[kDirectionCount];  // lines of each direction whose lineMarks is 1
     uint64_t hash;                     // Zobrist key of the cells
     uint64_t check;                    // a second, independent key, to verify hash matches
 };
@@ -38,6 +38,10 @@ void clearPosition(Position& position);
 void setCell(Position& position, const Move& move);
 void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count, int lineIndex,
                   int direction);
+
+// The total that setCell would leave after placing `colour` on the empty cell (x, y), computed
+// from the line scores alone; the Position is not changed.
+int totalAfterStone(const Position& position, int x, int y, int colour);
 
 // The two Zobrist keys of a colour on a cell (zero for colour 0).
 uint64_t cellHashKey(int colour, int cell);

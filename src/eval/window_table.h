@@ -27,4 +27,30 @@ extern WindowTable gWindowTable;
 // Builds the catalogue, then the window table; later calls do nothing.
 void buildEvaluationTables();
 
+// The scan of a line of `count` codes (positions past the end read as empty): one lookup per
+// position; a match that fits on the line is passed to onMatch(position, pattern, patternId)
+// and moves the scan on by its stride; one that does not fit moves it on by one, and no
+// shorter pattern is tried there.
+template <typename OnMatch>
+void scanLine(const int8_t* codes, int count, OnMatch&& onMatch) {
+    int window = 0;
+    for (int i = 0; i < kWindowCells; ++i) window = window * 4 + (i < count ? codes[i] : 0);
+    for (int pos = 0; pos < count;) {
+        int advance = 1;
+        int id = gWindowTable.patternIds[window];
+        if (id != 0) {
+            const Pattern& pattern = gCatalogue.patterns[(id > 0 ? id : -id) - 1];
+            if (pos + pattern.length <= count) {
+                onMatch(pos, pattern, id);
+                advance = pattern.stride;
+            }
+        }
+        for (; advance > 0; --advance) {
+            int next = pos + kWindowCells < count ? codes[pos + kWindowCells] : 0;
+            window = ((window & kWindowKeepMask) << 2) | next;
+            ++pos;
+        }
+    }
+}
+
 }  // namespace quintet

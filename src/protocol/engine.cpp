@@ -35,13 +35,16 @@ bool readClosingLineIsDone(Input& input) {
 
 }  // namespace
 
-Engine::Engine() : search_(std::make_unique<Search>()) {
+Engine::Engine() : search_(std::make_unique<Search>()), fastSearch_(std::make_unique<FastSearch>()) {
     buildEvaluationTables();
     clearPosition(position);
     boardSize = 20;
     ownColour = 1;
     search_->position = &position;
     search_->random = &random;
+    fastSearch_->position = &position;
+    fastSearch_->random = &random;
+    clearFastSearch(*fastSearch_);
 }
 
 void Engine::resetGame() {
@@ -49,7 +52,10 @@ void Engine::resetGame() {
     ownColour = 1;
 }
 
-bool Engine::think(Move& move) { return thinkLiteral(*search_, move, searchDepth); }
+bool Engine::think(Move& move) {
+    if (literalSearch) return thinkLiteral(*search_, move, searchDepth);
+    return thinkFast(*fastSearch_, move, searchDepth);
+}
 
 Reply Engine::placeOwnMove() {
     Reply reply;

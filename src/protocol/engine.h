@@ -6,6 +6,7 @@
 
 #include "eval/position.h"
 #include "protocol/input.h"
+#include "search/fast_search.h"
 #include "search/negamax.h"
 #include "search/random_source.h"
 
@@ -45,6 +46,7 @@ public:
 
 private:
     std::unique_ptr<Search> search_;
+    std::unique_ptr<FastSearch> fastSearch_;
     bool readStone(Input& input, Move& stone);
     Reply placeOwnMove();
 };

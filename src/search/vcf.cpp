@@ -1,10 +1,9 @@
 // The literal VCF solver: threat extraction from the window table and the search over Threats.
 #include "search/vcf.h"
 
-#include <cstdlib>
-
 #include "eval/window_table.h"
 #include "search/counters.h"
+#include "search/threat_walk.h"
 
 namespace quintet {
 
@@ -51,36 +50,9 @@ bool defenderHasFour(const int8_t* cells, const ThreatList& list, int defender) 
 
 void collectLineThreats(const int8_t* cells, int x0, int y0, int dx, int dy, int lineLength,
                         ThreatList& list) {
-    int8_t codes[kBoardSize];  // a line has at most 20 cells
-    for (int i = 0; i < lineLength; ++i) codes[i] = cells[cellIndex(x0 + i * dx, y0 + i * dy)];
-
-    int window = 0;
-    for (int i = 0; i < kWindowCells; ++i) window = window * 4 + (i < lineLength ? codes[i] : 0);
-
-    for (int f = 0; f < lineLength;) {
-        int advance = 1;
-        int id = gWindowTable.patternIds[window];
-        if (id != 0) {
-            const Pattern& pattern = gCatalogue.patterns[std::abs(id) - 1];
-            if (f + pattern.length <= lineLength) {
-                int owner = id > 0 ? 1 : 2;
-                int previous = -1;
-                for (int k = 0; k < pattern.length; ++k) {
-                    int mark = pattern.attackMarks[k];
-                    if (mark != MarkFourFromClosedThree && mark != MarkFourFromOpenThree) continue;
-                    int cell = cellIndex(x0 + (f + k) * dx, y0 + (f + k) * dy);
-                    if (previous >= 0) appendThreat(list, previous, cell, owner);
-                    previous = cell;
-                }
-                advance = pattern.stride;
-            }
-        }
-        for (; advance > 0; --advance) {
-            int next = f + kWindowCells < lineLength ? codes[f + kWindowCells] : 0;
-            window = ((window & kWindowKeepMask) << 2) | next;
-            ++f;
-        }
-    }
+    walkLineThreats(cells, x0, y0, dx, dy, lineLength, [&](int first, int second, int owner) {
+        appendThreat(list, first, second, owner);
+    });
 }
 
 void placeAndCollect(int8_t* cells, const Move& move, ThreatList& list) {

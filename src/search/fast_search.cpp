@@ -1,0 +1,216 @@
+// Alpha-beta over the literal tree. The literal node value is: the total seen from the mover
+// when a candidate makes a five; else the value of the first candidate worth more than 5000;
+// else the largest value, never below -99999. A bounded search gives that value exactly inside
+// its window (alpha, beta) and a bound outside it, as long as
+// - a child is searched with a lower bound of at most 5000, so that "worth more than 5000" is
+//   always decided, and the first such candidate ends the node as it does literally;
+// - the node's value is at least the largest value seen so far (a later winning candidate is
+//   worth more than every earlier one), so a cut-off at beta is sound.
+// The generator is the catch: a node without candidates draws a fallback cell, so a subtree
+// that may hold one is walked in full and in order, and only subtrees that provably draw
+// nothing are cut and kept in the table (their value depends on the cells, depth and colour
+// alone).
+#include "search/fast_search.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "search/counters.h"
+#include "search/fallback.h"
+#include "search/vcf.h"
+
+namespace quintet {
+namespace {
+
+constexpr int kInfinity = 1 << 30;
+
+int sideValue(const Position& position, int colour) {
+    return static_cast<int>(colour == 1 ? position.totalScore : -position.totalScore);
+}
+
+void takeBack(Position& position, const Move& move) { setCell(position, {move.x, move.y, 0}); }
+
+uint64_t slotKey(const Position& position, int depth, int colour) {
+    return position.hash ^ (static_cast<uint64_t>(depth * 2 + colour) * 0x9E3779B97F4A7C15ull);
+}
+
+// A node without candidates has no line with a marking pattern. A stone lies on one line of
+// each direction, so clearing every marking line takes at least as many stones as the most
+// marking lines of any one direction; a subtree of depth k places at most k - 1 stones above
+// its last candidate list.
+int stonesToClearEveryLine(const Position& position) {
+    int most = 0;
+    for (int lines : position.markingLines) most = lines > most ? lines : most;
+    return most;
+}
+
+bool mayDraw(FastSearch& search, int depth, int colour) {
+    Position& position = *search.position;
+    int stones = stonesToClearEveryLine(position);
+    if (stones == 0) return true;
+    if (stones > depth - 1) return false;
+    DrawEntry& entry = search.drawTable[slotKey(position, depth, colour) >> (64 - kDrawTableBits)];
+    if (entry.depth == depth && entry.colour == colour && entry.hash == position.hash &&
+        entry.check == position.check) {
+        return entry.mayDraw != 0;
+    }
+    MoveList& list = search.lists[depth];
+    int count = collectCandidatesFast(position, colour, list, kMinimumLevel);
+    bool draws = false;
+    for (int i = 0; i < count && !draws; ++i) {
+        const Move move = list.moves[i];
+        setCell(position, move);
+        // A five ends the node before its reply is searched.
+        if (std::fabs(position.totalScore) <= kFiveThreshold) draws = mayDraw(search, depth - 1, 3 - colour);
+        takeBack(position, move);
+    }
+    entry = {position.hash, position.check, static_cast<int8_t>(depth), static_cast<int8_t>(colour),
+             static_cast<int8_t>(draws)};
+    return draws;
+}
+
+TableEntry& entryFor(FastSearch& search, int depth, int colour) {
+    return search.table[slotKey(*search.position, depth, colour) >> (64 - kTableBits)];
+}
+
+bool entryMatches(const TableEntry& entry, const Position& position, int depth, int colour) {
+    return entry.depth == depth && entry.colour == colour && entry.hash == position.hash &&
+           entry.check == position.check;
+}
+
+void store(FastSearch& search, int depth, int colour, int value, int alpha, int beta) {
+    const Position& position = *search.position;
+    TableEntry& entry = entryFor(search, depth, colour);
+    if (!entryMatches(entry, position, depth, colour)) {
+        entry = {position.hash, position.check, -kInfinity, kInfinity,
+                 static_cast<int8_t>(depth), static_cast<int8_t>(colour)};
+    }
+    // Above alpha the value is exact or a lower bound; below beta, exact or an upper bound.
+    if (value > alpha && entry.lower < value) entry.lower = value;
+    if (value < beta && entry.upper > value) entry.upper = value;
+}
+
+// The last ply before the leaves: a candidate's value is the total after it, which the line
+// scores give without placing the stone.
+int searchLastPly(FastSearch& search, const MoveList& list, int count, int colour, int beta,
+                  bool bounded) {
+    const Position& position = *search.position;
+    int bestValue = kStartingBest;
+    for (int i = 0; i < count; ++i) {
+        const Move& move = list.moves[i];
+        int total = totalAfterStone(position, move.x, move.y, colour);
+        int value = colour == 1 ? total : -total;
+        if (std::abs(total) > kFiveThreshold) return value;
+        if (value > bestValue) bestValue = value;
+        if (bounded && bestValue >= beta) return bestValue;
+    }
+    return bestValue;
+}
+
+int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, Move* best);
+
+// The value of one placed candidate, or a bound of it outside (low, high).
+int candidateValue(FastSearch& search, int depth, int colour, Move* best, int low, int high) {
+    Position& position = *search.position;
+    if ((best || depth >= kVcfCheckDepth) && findVcfFast(position, 3 - colour, nullptr)) {
+        return kVcfLossValue;
+    }
+    return -searchNode(search, depth - 1, 3 - colour, -high, -low, nullptr);
+}
+
+int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, Move* best) {
+    ++gCounters.negamaxNodes;
+    Position& position = *search.position;
+    if (depth == 0) return sideValue(position, colour);
+
+    bool bounded = !mayDraw(search, depth, colour);
+    bool tabled = bounded && !best && depth > 1;
+    if (tabled) {
+        const TableEntry& entry = entryFor(search, depth, colour);
+        if (entryMatches(entry, position, depth, colour)) {
+            if (entry.lower == entry.upper || entry.lower >= beta) return entry.lower;
+            if (entry.upper <= alpha) return entry.upper;
+        }
+    }
+
+    MoveList& list = search.lists[depth];
+    int count = collectCandidatesFast(position, colour, list, kMinimumLevel);
+    Move bestMove{};
+    bool haveBest = false;
+    if (count == 0) {
+        if (!fallbackMove(position, colour, *search.random, list.moves[0])) {
+            return sideValue(position, colour);
+        }
+        count = 1;
+        bestMove = list.moves[0];
+        haveBest = true;
+    }
+    if (depth == 1 && !best && kVcfCheckDepth > 1) {
+        return searchLastPly(search, list, count, colour, beta, bounded);
+    }
+
+    int bestValue = kStartingBest;
+    for (int i = 0; i < count; ++i) {
+        const Move move = list.moves[i];
+        setCell(position, move);
+        if (std::fabs(position.totalScore) > kFiveThreshold) {
+            int value = sideValue(position, colour);
+            takeBack(position, move);
+            if (best) *best = move;
+            if (tabled) store(search, depth, colour, value, -kInfinity, kInfinity);
+            return value;
+        }
+        // A subtree that may draw is walked in full: past beta only "more than 5000" matters.
+        int low = bestValue > alpha ? bestValue : alpha;
+        int high = beta;
+        if (!bounded) {
+            if (bestValue >= beta) low = kWinThreshold;
+            if (high <= kWinThreshold) high = kWinThreshold + 1;
+        }
+        if (low > kWinThreshold) low = kWinThreshold;
+        int value = candidateValue(search, depth, colour, best, low, high);
+        takeBack(position, move);
+        if (value > kWinThreshold) {
+            if (best) *best = move;
+            if (tabled) {
+                bool exact = value < high;
+                store(search, depth, colour, value, exact ? -kInfinity : alpha, exact ? kInfinity : beta);
+            }
+            return value;
+        }
+        if (value > bestValue) {
+            bestValue = value;
+            bestMove = move;
+            haveBest = true;
+        }
+        if (bounded && !best && bestValue >= beta) {
+            if (tabled) store(search, depth, colour, bestValue, alpha, beta);
+            return bestValue;
+        }
+    }
+    if (best) *best = haveBest ? bestMove : list.moves[0];
+    if (tabled) store(search, depth, colour, bestValue, alpha, beta);
+    return bestValue;
+}
+
+}  // namespace
+
+void clearFastSearch(FastSearch& search) {
+    std::memset(search.table, 0, sizeof search.table);
+    std::memset(search.drawTable, 0, sizeof search.drawTable);
+}
+
+int fastNegamax(FastSearch& search, int depth, int colour, Move* best) {
+    return searchNode(search, depth, colour, -kInfinity, kInfinity, best);
+}
+
+bool thinkFast(FastSearch& search, Move& move, int rootDepth) {
+    if (findVcfFast(*search.position, move.colour, &move) == 1) return true;
+    Move chosen{-1, -1, move.colour};
+    fastNegamax(search, rootDepth, move.colour, &chosen);
+    if (chosen.x < 0) return false;
+    move = chosen;
+    return true;
+}
+
+}  // namespace quintet

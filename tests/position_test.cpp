@@ -1,0 +1,359 @@
+// The incremental evaluation of the Position: hand-worked positions, and random sequences of
+// setCell checked against a from-scratch evaluation that compares the catalogue patterns
+// directly, cell by cell, without the window table.
+#include "eval/position.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "eval/window_table.h"
+
+namespace quintet {
+namespace {
+
+struct Line {
+    int x0, y0, dx, dy, count, lineIndex, direction;
+};
+
+// The 118 lines of the board, each from its start cell in the order of its direction.
+std::vector<Line> allLines() {
+    std::vector<Line> lines;
+    for (int x = 0; x < 20; ++x) lines.push_back({x, 0, 0, 1, 20, x, 0});
+    for (int y = 0; y < 20; ++y) lines.push_back({0, y, 1, 0, 20, 20 + y, 1});
+    for (int d = 1; d < 20; ++d) lines.push_back({d, 0, 1, 1, 20 - d, 40 + d, 2});
+    for (int d = 0; d < 20; ++d) lines.push_back({0, d, 1, 1, 20 - d, 60 + d, 2});
+    for (int s = 0; s < 20; ++s) lines.push_back({s, 0, -1, 1, s + 1, 80 + s, 3});
+    for (int s = 20; s <= 38; ++s) lines.push_back({19, s - 19, -1, 1, 39 - s, 80 + s, 3});
+    return lines;
+}
+
+bool matchesAt(const int* codes, const int8_t* patternCells, int length) {
+    for (int j = 0; j < length; ++j) {
+        if (codes[j] != patternCells[j]) return false;
+    }
+    return true;
+}
+
+void raiseTo(int8_t& level, int mark) {
+    if (mark > level) level = static_cast<int8_t>(mark);
+}
+
+// Everything a Position should hold for these cells, computed from nothing. At each scan
+// position the first catalogue pattern (or twin) that the cells there begin with is the only
+// one considered, cells past the line's end reading as empty; it counts only if it lies wholly
+// on the line, and a counted match moves the scan on by its stride.
+Position referencePosition(const int8_t* cells) {
+    Position ref;
+    std::memset(&ref, 0, sizeof ref);
+    std::memcpy(ref.cells, cells, sizeof ref.cells);
+    for (const Line& line : allLines()) {
+        int codes[20 + 8] = {};
+        int lineCells[20];
+        for (int i = 0; i < line.count; ++i) {
+            lineCells[i] = cellIndex(line.x0 + i * line.dx, line.y0 + i * line.dy);
+            codes[i] = cells[lineCells[i]];
+        }
+        int sum = 0;
+        for (int pos = 0; pos < line.count;) {
+            const Pattern* match = nullptr;
+            int owner = 0;
+            for (int k = 0; k < gCatalogue.count && owner == 0; ++k) {
+                const Pattern& p = gCatalogue.patterns[k];
+                if (matchesAt(codes + pos, p.cells, p.length)) owner = 1;
+                if (owner == 0 && matchesAt(codes + pos, p.swappedCells, p.length)) owner = 2;
+                if (owner != 0) match = &p;
+            }
+            if (match == nullptr || pos + match->length > line.count) {
+                ++pos;
+                continue;
+            }
+            for (int j = 0; j < match->length; ++j) {
+                int cell = lineCells[pos + j];
+                raiseTo(ref.levels[owner][cell][line.direction], match->attackMarks[j]);
+                raiseTo(ref.levels[3 - owner][cell][line.direction], match->defendMarks[j]);
+            }
+            sum += owner == 1 ? match->score : -match->score;
+            if (match != &gCatalogue.patterns[0]) ref.lineMarks[line.lineIndex] = 1;
+            pos += match->stride;
+        }
+        ref.lineScores[line.lineIndex] = static_cast<float>(sum);
+        ref.totalScore += static_cast<float>(sum);
+        ref.markingLines[line.direction] += ref.lineMarks[line.lineIndex];
+    }
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        for (int colour = 1; colour <= 2; ++colour) {
+            for (int d = 0; d < 4; ++d)
+                raiseTo(ref.cellLevels[colour][cell], ref.levels[colour][cell][d]);
+        }
+        ref.hash ^= cellHashKey(cells[cell], cell);
+        ref.check ^= cellCheckKey(cells[cell], cell);
+    }
+    return ref;
+}
+
+std::string cellName(int cell) {
+    std::ostringstream out;
+    out << "(" << cell / 20 << "," << cell % 20 << ")";
+    return out.str();
+}
+
+// The first field in which the two Positions differ, or "" when they agree everywhere.
+std::string firstDifference(const Position& actual, const Position& expected) {
+    std::ostringstream out;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (actual.cells[cell] != expected.cells[cell]) {
+            out << "cell " << cellName(cell) << ": " << int{actual.cells[cell]} << ", expected "
+                << int{expected.cells[cell]};
+            return out.str();
+        }
+    }
+    for (int colour = 0; colour < 3; ++colour) {
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            for (int d = 0; d < 4; ++d) {
+                int got = actual.levels[colour][cell][d];
+                int want = expected.levels[colour][cell][d];
+                if (got != want) {
+                    out << "level of colour " << colour << " at " << cellName(cell) << " direction "
+                        << d << ": " << got << ", expected " << want;
+                    return out.str();
+                }
+            }
+            if (actual.cellLevels[colour][cell] != expected.cellLevels[colour][cell]) {
+                out << "cell level of colour " << colour << " at " << cellName(cell) << ": "
+                    << int{actual.cellLevels[colour][cell]} << ", expected "
+                    << int{expected.cellLevels[colour][cell]};
+                return out.str();
+            }
+        }
+    }
+    for (int line = 0; line < kLineSlots; ++line) {
+        if (actual.lineScores[line] != expected.lineScores[line]) {
+            out << "score of line " << line << ": " << actual.lineScores[line] << ", expected "
+                << expected.lineScores[line];
+            return out.str();
+        }
+        if (actual.lineMarks[line] != expected.lineMarks[line]) {
+            out << "mark of line " << line << ": " << int{actual.lineMarks[line]} << ", expected "
+                << int{expected.lineMarks[line]};
+            return out.str();
+        }
+    }
+    if (actual.totalScore != expected.totalScore) {
+        out << "total " << actual.totalScore << ", expected " << expected.totalScore;
+    } else if (!std::equal(actual.markingLines, actual.markingLines + 4, expected.markingLines)) {
+        out << "marking lines per direction differ";
+    } else if (actual.hash != expected.hash || actual.check != expected.check) {
+        out << "Zobrist keys differ from those of the stones";
+    }
+    return out.str();
+}
+
+class PositionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        buildEvaluationTables();
+        clearPosition(position);
+    }
+    Position position;
+};
+
+TEST_F(PositionTest, ClearedPositionIsAllZero) {
+    std::memset(&position, 0x5A, sizeof position);
+    clearPosition(position);
+    static const Position zero{};
+    EXPECT_EQ(std::memcmp(&position, &zero, sizeof position), 0);
+}
+
+struct LevelAt {
+    int x, y, direction, colour, level;
+};
+
+struct HandCase {
+    const char* what;
+    std::vector<Move> moves;  // applied in order; colour 0 removes
+    float total;
+    int line;                     // the one line holding the whole score, or -1 when the total is 0
+    std::vector<LevelAt> levels;  // every non-zero level; all others must be 0
+};
+
+TEST_F(PositionTest, HandWorkedPositions) {
+    const HandCase cases[] = {
+        {"an empty board", {}, 0, -1, {}},
+        {"a single stone in the middle", {{10, 10, 1}}, 0, -1, {}},
+        {"a single stone in a corner", {{19, 0, 2}}, 0, -1, {}},
+        {"a two",
+         {{10, 9, 1}, {10, 10, 1}},
+         2,
+         10,
+         {{10, 8, 0, 1, 5},
+          {10, 11, 0, 1, 5},
+          {10, 12, 0, 1, 5},
+          {10, 8, 0, 2, 4},
+          {10, 11, 0, 2, 4},
+          {10, 12, 0, 2, 4}}},
+        {"an open three",
+         {{10, 8, 1}, {10, 9, 1}, {10, 10, 1}},
+         9,
+         10,
+         {{10, 6, 0, 1, 7},
+          {10, 7, 0, 1, 7},
+          {10, 11, 0, 1, 7},
+          {10, 12, 0, 1, 7},
+          {10, 7, 0, 2, 6},
+          {10, 11, 0, 2, 6}}},
+        {"an open four of colour 1",
+         {{10, 8, 1}, {10, 9, 1}, {10, 10, 1}, {10, 11, 1}},
+         1000,
+         10,
+         {{10, 7, 0, 1, 9}, {10, 12, 0, 1, 9}, {10, 7, 0, 2, 8}, {10, 12, 0, 2, 8}}},
+        {"an open four of colour 2",
+         {{10, 8, 2}, {10, 9, 2}, {10, 10, 2}, {10, 11, 2}},
+         -1000,
+         10,
+         {{10, 7, 0, 2, 9}, {10, 12, 0, 2, 9}, {10, 7, 0, 1, 8}, {10, 12, 0, 1, 8}}},
+        {"a five", {{10, 8, 1}, {10, 9, 1}, {10, 10, 1}, {10, 11, 1}, {10, 12, 1}}, 10000, 10, {}},
+        {"a five whose last stone is taken back",
+         {{10, 8, 1}, {10, 9, 1}, {10, 10, 1}, {10, 11, 1}, {10, 12, 1}, {10, 12, 0}},
+         1000,
+         10,
+         {{10, 7, 0, 1, 9}, {10, 12, 0, 1, 9}, {10, 7, 0, 2, 8}, {10, 12, 0, 2, 8}}},
+        {"a five whose stones are all taken back",
+         {{10, 8, 1},
+          {10, 9, 1},
+          {10, 10, 1},
+          {10, 11, 1},
+          {10, 12, 1},
+          {10, 12, 0},
+          {10, 9, 0},
+          {10, 11, 0},
+          {10, 8, 0},
+          {10, 10, 0}},
+         0,
+         -1,
+         {}},
+        {"six in a row, which counts as one five",
+         {{10, 5, 1}, {10, 6, 1}, {10, 7, 1}, {10, 8, 1}, {10, 9, 1}, {10, 10, 1}},
+         10000,
+         10,
+         {}},
+        {"a five ending on the last cell of its column",
+         {{5, 15, 1}, {5, 16, 1}, {5, 17, 1}, {5, 18, 1}, {5, 19, 1}},
+         10000,
+         5,
+         {}},
+        {"a five starting on the first cell of its column",
+         {{5, 0, 1}, {5, 1, 1}, {5, 2, 1}, {5, 3, 1}, {5, 4, 1}},
+         10000,
+         5,
+         {}},
+        {"a five on the five-cell diagonal",
+         {{15, 0, 1}, {16, 1, 1}, {17, 2, 1}, {18, 3, 1}, {19, 4, 1}},
+         10000,
+         55,
+         {}},
+        {"a five on the anti-diagonal that starts at (5, 0)",
+         {{4, 1, 1}, {3, 2, 1}, {2, 3, 1}, {1, 4, 1}, {0, 5, 1}},
+         10000,
+         85,
+         {}},
+        {"four stones against the far edge",
+         {{5, 16, 1}, {5, 17, 1}, {5, 18, 1}, {5, 19, 1}},
+         0,
+         -1,
+         {}},
+        {"four stones against the near edge",
+         {{5, 0, 1}, {5, 1, 1}, {5, 2, 1}, {5, 3, 1}},
+         0,
+         -1,
+         {}},
+        {"a closed four",
+         {{10, 5, 1}, {10, 6, 1}, {10, 7, 1}, {10, 8, 1}, {10, 9, 2}},
+         12,
+         10,
+         {{10, 4, 0, 1, 9}, {10, 4, 0, 2, 8}}},
+    };
+    for (const HandCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        clearPosition(position);
+        for (const Move& move : c.moves) setCell(position, move);
+
+        EXPECT_EQ(position.totalScore, c.total);
+        for (int line = 0; line < kLineSlots; ++line) {
+            EXPECT_EQ(position.lineScores[line], line == c.line ? c.total : 0.0f)
+                << "line " << line;
+        }
+        int8_t expected[3][kCellCount][4] = {};
+        for (const LevelAt& l : c.levels) {
+            expected[l.colour][cellIndex(l.x, l.y)][l.direction] = static_cast<int8_t>(l.level);
+        }
+        for (int colour = 0; colour < 3; ++colour) {
+            for (int cell = 0; cell < kCellCount; ++cell) {
+                for (int d = 0; d < 4; ++d) {
+                    EXPECT_EQ(position.levels[colour][cell][d], expected[colour][cell][d])
+                        << "colour " << colour << " at " << cellName(cell) << " direction " << d;
+                }
+            }
+        }
+        EXPECT_EQ(firstDifference(position, referencePosition(position.cells)), "");
+    }
+}
+
+struct RandomRun {
+    const char* what;
+    unsigned seed;
+    int removePercent;          // share of calls that empty the cell; the rest place colour 1 or 2
+    int x0, y0, width, height;  // the rectangle the calls fall in
+};
+
+// Each call is checked against the from-scratch evaluation, and before it a stone placed on an
+// empty cell and taken back, and an overwritten stone put back, must leave every byte as it was.
+TEST_F(PositionTest, RandomSetCellsAgreeWithAFreshEvaluation) {
+    const RandomRun runs[] = {
+        {"whole board, about two thirds full", 1, 33, 0, 0, 20, 20},
+        {"whole board, sparse", 2, 75, 0, 0, 20, 20},
+        {"whole board, dense", 3, 15, 0, 0, 20, 20},
+        {"a corner, crowded against two edges", 4, 35, 13, 13, 7, 7},
+        {"a small square in the middle", 5, 40, 7, 7, 6, 6},
+        {"the first columns, along one edge", 6, 30, 0, 0, 4, 20},
+    };
+    const int calls = 2500;
+    for (const RandomRun& run : runs) {
+        SCOPED_TRACE(run.what);
+        std::mt19937 rng(run.seed);
+        auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+        clearPosition(position);
+        for (int call = 0; call < calls; ++call) {
+            Position before = position;
+            int probe = below(kCellCount);
+            Move trial{probe / 20, probe % 20, 1 + below(2)};
+            if (position.cells[probe] == 0) {
+                setCell(position, trial);
+                trial.colour = 0;
+                setCell(position, trial);
+            } else {
+                trial.colour = otherColour(position.cells[probe]);
+                setCell(position, trial);
+                trial.colour = before.cells[probe];
+                setCell(position, trial);
+            }
+            ASSERT_EQ(std::memcmp(&position, &before, sizeof position), 0)
+                << "trying " << cellName(probe) << " at call " << call;
+
+            Move move{run.x0 + below(run.width), run.y0 + below(run.height),
+                      below(100) < run.removePercent ? 0 : 1 + below(2)};
+            setCell(position, move);
+            std::string difference = firstDifference(position, referencePosition(position.cells));
+            ASSERT_EQ(difference, "") << "after call " << call << ": (" << move.x << "," << move.y
+                                      << ") colour " << move.colour;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quintet
