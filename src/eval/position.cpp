@@ -42,6 +42,9 @@ void refreshCellLevels(Position& position, int cell) {
         int8_t best = level[0];
         for (int d = 1; d < kDirectionCount; ++d) best = level[d] > best ? level[d] : best;
         position.cellLevels[colour][cell] = best;
+        uint64_t bit = uint64_t{1} << (cell & 63);
+        uint64_t& word = position.levelledCells[colour][cell >> 6];
+        word = best != 0 ? word | bit : word & ~bit;
     }
 }
 
@@ -92,10 +95,13 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
 
     int8_t codes[kBoardSize];   // a line has at most 20 cells
     int lineCells[kBoardSize];  // the cell index of each position of the line
+    int8_t oldLevels[2][kBoardSize];
     for (int i = 0; i < count; ++i) {
         int cell = cellIndex(x0 + i * dx, y0 + i * dy);
         lineCells[i] = cell;
         codes[i] = position.cells[cell];
+        oldLevels[0][i] = position.levels[1][cell][direction];
+        oldLevels[1][i] = position.levels[2][cell][direction];
         position.levels[1][cell][direction] = 0;
         position.levels[2][cell][direction] = 0;
     }
@@ -118,7 +124,14 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
     position.totalScore += static_cast<float>(sum);
     position.markingLines[direction] += (marking ? 1 : 0) - position.lineMarks[lineIndex];
     position.lineMarks[lineIndex] = marking ? 1 : 0;
-    for (int i = 0; i < count; ++i) refreshCellLevels(position, lineCells[i]);
+    // Most cells keep their levels; only the others need their cell levels recomputed.
+    for (int i = 0; i < count; ++i) {
+        int cell = lineCells[i];
+        if (position.levels[1][cell][direction] != oldLevels[0][i] ||
+            position.levels[2][cell][direction] != oldLevels[1][i]) {
+            refreshCellLevels(position, cell);
+        }
+    }
 }
 
 }  // namespace quintet

@@ -11,6 +11,7 @@ namespace quintet {
 // Lines are numbered 0-19 (x fixed), 20-39 (y fixed), 41-59 and 60-79 (the two halves of the
 // rising diagonals) and 80-118 (the falling diagonals by x + y); slots 40 and 119 stay empty.
 constexpr int kLineSlots = 120;
+constexpr int kCellWords = (kCellCount + 63) / 64;
 
 struct Position {
     int8_t cells[kCellCount];  // cell (x, y) at x * 20 + y: 0 empty, 1 or 2 a stone
@@ -21,6 +22,7 @@ struct Position {
     float lineScores[kLineSlots];
     // Derived from the above for the search's speed, kept by setCell as well.
     int8_t cellLevels[3][kCellCount];  // the largest of a cell's four direction levels
+    uint64_t levelledCells[3][kCellWords];  // bit c set when cellLevels of cell c is not 0
     int8_t lineMarks[kLineSlots];      // 1 when the line holds a counted pattern other than a five
     int markingLines[kDirectionCount];  // lines of each direction whose lineMarks is 1
     uint64_t hash;                     // Zobrist key of the cells

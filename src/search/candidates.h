@@ -16,7 +16,8 @@ struct MoveList {
 // The literal selection: the cell level is taken as the largest of the four direction levels.
 int collectCandidates(const Position& position, int colour, MoveList& list, int minimumLevel);
 
-// The same list, read from the cell levels that setCell keeps.
+// The same list, read from the cell levels and levelled cells that setCell keeps; for a
+// minimumLevel of at least 1, the only one the search uses.
 int collectCandidatesFast(const Position& position, int colour, MoveList& list, int minimumLevel);
 
 }  // namespace quintet

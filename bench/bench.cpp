@@ -1,0 +1,166 @@
+// The bench program: a fixed suite of positions searched single-threaded, with per-position
+// figures (move, nodes, VCF calls, threat records appended, time), totals and a signature of
+// all moves and node counts. Any change of search behaviour changes the signature.
+//
+//   bench            the brain's own search
+//   bench literal    the literal reference search
+//   bench both       both, side by side; fails if any move or generator state differs
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "bench_suite.h"
+#include "eval/position.h"
+#include "eval/window_table.h"
+#include "search/counters.h"
+#include "search/fast_search.h"
+#include "search/negamax.h"
+
+namespace quintet {
+namespace {
+
+struct Figures {
+    Move move;
+    bool moved;
+    uint32_t randomState;
+    int64_t nodes, vcfCalls, threatRecords;
+    double seconds;
+};
+
+// Lays the moves "x,y x,y ..." on the board, colours alternating from colour 1; returns the
+// colour to move next.
+int layPosition(Position& position, std::string_view moves) {
+    clearPosition(position);
+    int colour = 1;
+    int x = -1, value = 0;
+    bool inNumber = false;
+    for (std::size_t i = 0; i <= moves.size(); ++i) {
+        char c = i < moves.size() ? moves[i] : ' ';
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            inNumber = true;
+            continue;
+        }
+        if (!inNumber) continue;
+        inNumber = false;
+        if (c == ',') {
+            x = value;
+        } else {
+            setCell(position, {x, value, colour});
+            colour = 3 - colour;
+        }
+        value = 0;
+    }
+    return colour;
+}
+
+struct Searchers {
+    Position position;
+    RandomSource random;
+    Search literal;
+    FastSearch fast;
+};
+
+Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal) {
+    int colour = layPosition(s.position, entry.moves);
+    s.random = RandomSource{};
+    clearFastSearch(s.fast);
+    SearchCounters before = gCounters;
+    Figures figures{};
+    figures.move = {0, 0, colour};
+    auto start = std::chrono::steady_clock::now();
+    figures.moved = literal ? thinkLiteral(s.literal, figures.move) : thinkFast(s.fast, figures.move);
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.randomState = s.random.state;
+    figures.nodes = gCounters.negamaxNodes - before.negamaxNodes;
+    figures.vcfCalls = gCounters.vcfCalls - before.vcfCalls;
+    figures.threatRecords = gCounters.threatRecords - before.threatRecords;
+    return figures;
+}
+
+uint64_t mix(uint64_t signature, int64_t value) {
+    for (int i = 0; i < 8; ++i) {
+        signature ^= static_cast<uint64_t>(value >> (8 * i)) & 0xFF;
+        signature *= 0x100000001B3ull;
+    }
+    return signature;
+}
+
+struct Totals {
+    double seconds = 0;
+    int64_t nodes = 0, vcfCalls = 0, threatRecords = 0;
+    uint64_t signature = 0xCBF29CE484222325ull;
+    void add(const Figures& f) {
+        seconds += f.seconds;
+        nodes += f.nodes;
+        vcfCalls += f.vcfCalls;
+        threatRecords += f.threatRecords;
+        signature = mix(mix(mix(signature, f.moved ? f.move.x : -1), f.moved ? f.move.y : -1), f.nodes);
+    }
+};
+
+void printRow(const char* name, const Figures& f) {
+    char move[16] = "none";
+    if (f.moved) std::snprintf(move, sizeof move, "%d,%d", f.move.x, f.move.y);
+    std::printf("%-22s %6s %10lld %7lld %11lld %10.2f", name, move, static_cast<long long>(f.nodes),
+                static_cast<long long>(f.vcfCalls), static_cast<long long>(f.threatRecords),
+                f.seconds * 1000);
+}
+
+void printTotals(const char* label, const Totals& t) {
+    std::printf("%s: %.3f s, %lld nodes, %lld VCF calls, %lld threat records, %.0f nodes/s, signature %016llx\n",
+                label, t.seconds, static_cast<long long>(t.nodes), static_cast<long long>(t.vcfCalls),
+                static_cast<long long>(t.threatRecords), t.seconds > 0 ? t.nodes / t.seconds : 0.0,
+                static_cast<unsigned long long>(t.signature));
+}
+
+int run(std::string_view mode) {
+    buildEvaluationTables();
+    auto s = std::make_unique<Searchers>();
+    s->literal.position = s->fast.position = &s->position;
+    s->literal.random = s->fast.random = &s->random;
+    bool both = mode == "both";
+    bool literalOnly = mode == "literal";
+    std::printf("%-22s %6s %10s %7s %11s %10s%s\n", "position", "move", "nodes", "vcf", "records", "ms",
+                both ? "  | literal: move nodes vcf records ms, speed-up" : "");
+    Totals fastTotals, literalTotals;
+    int mismatches = 0;
+    for (const BenchPosition& entry : kBenchSuite) {
+        Figures first = searchOnce(*s, entry, literalOnly);
+        (literalOnly ? literalTotals : fastTotals).add(first);
+        printRow(entry.name, first);
+        if (both) {
+            Figures reference = searchOnce(*s, entry, true);
+            literalTotals.add(reference);
+            std::printf("  | ");
+            printRow("", reference);
+            std::printf("  x%.0f", first.seconds > 0 ? reference.seconds / first.seconds : 0.0);
+            bool same = first.moved == reference.moved && first.move.x == reference.move.x &&
+                        first.move.y == reference.move.y && first.randomState == reference.randomState;
+            if (!same) {
+                ++mismatches;
+                std::printf("  MISMATCH");
+            }
+        }
+        std::printf("\n");
+    }
+    if (!literalOnly) printTotals("fast", fastTotals);
+    if (both || literalOnly) printTotals("literal", literalTotals);
+    if (both) std::printf("positions %zu, mismatches %d\n", std::size(kBenchSuite), mismatches);
+    return mismatches == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace quintet
+
+int main(int argc, char** argv) {
+    std::string_view mode = argc > 1 ? argv[1] : "fast";
+    if (mode != "fast" && mode != "literal" && mode != "both") {
+        std::fprintf(stderr, "usage: %s [fast|literal|both]\n", argv[0]);
+        return 2;
+    }
+    return quintet::run(mode);
+}
