@@ -1,0 +1,15 @@
+# Toolchain for the Windows 32-bit x86 brain, cross-compiled with MinGW-w64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The manager starts the .exe from a bare folder: libgcc, libstdc++ and winpthread go
+# inside it, so that only DLLs that every Windows has are needed.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

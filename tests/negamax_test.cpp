@@ -1,0 +1,328 @@
+// The literal search: the VCF answer, the five test, the win shortcut, ties, a root where every
+// move loses, full boards, and a Position left exactly as it was found.
+#include "search/negamax.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "eval/window_table.h"
+#include "search/counters.h"
+#include "search/vcf.h"
+
+namespace quintet {
+namespace {
+
+using Stones = std::vector<Move>;
+
+// Colour 1 holds (3,5)-(3,7) and (12,5)-(12,7), two open threes in columns 3 and 12.
+const Stones kTwoOpenThrees = {{3, 5, 1}, {3, 6, 1}, {3, 7, 1}, {12, 5, 1}, {12, 6, 1}, {12, 7, 1}};
+
+// Colour 1 wins by a double four at (9,10): it makes (5,10)-(9,10) with a gap at (8,10) and
+// (9,10)-(9,13), and no single answer covers both.
+const Stones kDoubleFour = {{4, 10, 2}, {5, 10, 1}, {6, 10, 1}, {7, 10, 1},
+                            {9, 11, 1}, {9, 12, 1}, {9, 13, 1}, {9, 14, 2}};
+
+// Colour 2 has the four (5,5)-(8,5), closed at (4,5), and colour 1 the closed three
+// (12,10)-(12,12): colour 1 can block at (9,5) or make a four on column 12, after which colour 2
+// completes its five in the search.
+const Stones kFourAgainstClosedThree = {{4, 5, 1},   {5, 5, 2},   {6, 5, 2},   {7, 5, 2}, {8, 5, 2},
+                                        {12, 10, 1}, {12, 11, 1}, {12, 12, 1}, {12, 9, 2}};
+
+// Colour 2 has two open threes far apart; colour 1 has only a two.
+const Stones kTwoVcfThreats = {{3, 5, 2},   {3, 6, 2},   {3, 7, 2}, {14, 12, 2},
+                               {14, 13, 2}, {14, 14, 2}, {9, 9, 1}, {10, 10, 1}};
+
+Stones swapColours(Stones stones) {
+    for (Move& stone : stones) stone.colour = 3 - stone.colour;
+    return stones;
+}
+
+// A board with every cell taken but `empty` (none when x is -1), in runs of at most two stones
+// of a colour along every direction, so that no line holds a pattern.
+Stones fullBoard(int emptyX, int emptyY) {
+    Stones stones;
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            if (x != emptyX || y != emptyY) stones.push_back({x, y, 1 + (x / 2 + y) % 2});
+        }
+    }
+    return stones;
+}
+
+struct NegamaxTest : ::testing::Test {
+    void SetUp() override {
+        buildEvaluationTables();
+        position = std::make_unique<Position>();
+        clearPosition(*position);
+        search = std::make_unique<Search>();
+        search->position = position.get();
+        search->random = &random;
+    }
+
+    void place(const Stones& stones) {
+        clearPosition(*position);
+        for (const Move& stone : stones) setCell(*position, stone);
+    }
+
+    // The value of a root move, as the root computes it when the opponent has no VCF.
+    int childValue(const Move& move, int depth) {
+        setCell(*position, move);
+        int value = static_cast<int>(-negamax(*search, depth - 1, 3 - move.colour, nullptr, 1));
+        setCell(*position, {move.x, move.y, 0});
+        return value;
+    }
+
+    std::unique_ptr<Position> position;
+    RandomSource random;
+    std::unique_ptr<Search> search;
+};
+
+// No stone, no candidate: the fallback's first draws of a fresh generator, 41 and 18467, give
+// (8 + 41 % 5, 8 + 18467 % 5).
+TEST_F(NegamaxTest, EmptyBoardAnswersTheFirstFallbackCell) {
+    Move move{0, 0, 1};
+    ASSERT_TRUE(thinkLiteral(*search, move));
+    EXPECT_EQ(move.x, 9);
+    EXPECT_EQ(move.y, 10);
+    EXPECT_EQ(move.colour, 1);
+}
+
+TEST_F(NegamaxTest, VcfWinIsAnsweredWithoutSearch) {
+    struct Case {
+        const char* name;
+        Stones stones;
+        int colour;
+    };
+    const Case cases[] = {
+        {"double four", kDoubleFour, 1},
+        {"double four of colour 2", swapColours(kDoubleFour), 2},
+        {"open three", {{10, 7, 1}, {10, 8, 1}, {10, 9, 1}, {4, 4, 2}}, 1},
+        {"two open threes", kTwoOpenThrees, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.stones);
+        Move solver{-1, -1, c.colour};
+        ASSERT_EQ(findVcf(*position, c.colour, &solver), 1);
+
+        int64_t nodes = gCounters.negamaxNodes;
+        Move move{0, 0, c.colour};
+        ASSERT_TRUE(thinkLiteral(*search, move));
+        EXPECT_EQ(gCounters.negamaxNodes, nodes);
+        EXPECT_EQ(move.x, solver.x);
+        EXPECT_EQ(move.y, solver.y);
+        EXPECT_EQ(move.colour, c.colour);
+    }
+}
+
+// The five test reads the board's total, so a five already on the board ends the node at its
+// first candidate just as a move that makes one does; either way no deeper node is visited.
+TEST_F(NegamaxTest, FiveEndsTheNodeWithTheMoversTotal) {
+    struct Case {
+        const char* name;
+        Stones stones;
+        int colour;
+        Move expected;
+    };
+    const Case cases[] = {
+        {"colour 2 completes its four",
+         {{3, 2, 1}, {3, 3, 2}, {3, 4, 2}, {3, 5, 2}, {3, 6, 2}, {10, 10, 1}, {10, 11, 1}},
+         2,
+         {3, 7, 2}},
+        {"colour 1 completes its four",
+         {{3, 2, 2}, {3, 3, 1}, {3, 4, 1}, {3, 5, 1}, {3, 6, 1}, {10, 10, 2}, {10, 11, 2}},
+         1,
+         {3, 7, 1}},
+        // Colour 2's candidates come from its two on column 12; (12,11) is the first.
+        {"colour 1's five is on the board",
+         {{5, 5, 1}, {5, 6, 1}, {5, 7, 1}, {5, 8, 1}, {5, 9, 1}, {12, 12, 2}, {12, 13, 2}},
+         2,
+         {12, 11, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.stones);
+        setCell(*position, c.expected);
+        float total = position->totalScore;
+        setCell(*position, {c.expected.x, c.expected.y, 0});
+        int expectedValue = static_cast<int>(c.colour == 1 ? total : -total);
+
+        int64_t nodes = gCounters.negamaxNodes;
+        Move best{-1, -1, 0};
+        float value = negamax(*search, 3, c.colour, &best, kMinimumLevel);
+        EXPECT_EQ(gCounters.negamaxNodes - nodes, 1);
+        EXPECT_EQ(value, static_cast<float>(expectedValue));
+        EXPECT_EQ(best.x, c.expected.x);
+        EXPECT_EQ(best.y, c.expected.y);
+        EXPECT_EQ(best.colour, c.colour);
+    }
+}
+
+// Colour 1's candidates are the eight level-7 cells of its open threes, column 3 first:
+// (3,3), (3,4), (3,8), (3,9), (12,3), (12,4), (12,8), (12,9). At depth 3, (3,3) makes only a
+// broken four that colour 2 blocks, while (3,4) makes an open four and wins. Colour 2's stones
+// at (2,3) and (2,8) flank column 3's ends, so its forced block there joins them into a two and
+// (3,4) wins with 10007; (12,4) wins with 10009, but the node stops at the first win.
+TEST_F(NegamaxTest, WinShortcutTakesTheFirstWinningCandidate) {
+    Stones stones = kTwoOpenThrees;
+    stones.push_back({2, 3, 2});
+    stones.push_back({2, 8, 2});
+    place(stones);
+    ASSERT_LE(childValue({3, 3, 1}, 3), 5000);
+    ASSERT_EQ(childValue({3, 4, 1}, 3), 10007);
+    ASSERT_EQ(childValue({12, 4, 1}, 3), 10009);
+
+    Move best{-1, -1, 0};
+    EXPECT_EQ(negamax(*search, 3, 1, &best, kMinimumLevel), 10007.0f);
+    EXPECT_EQ(best.x, 3);
+    EXPECT_EQ(best.y, 4);
+    EXPECT_EQ(best.colour, 1);
+}
+
+// The two open threes are alike, so (3,4), (3,8), (12,4) and (12,8), the four cells that make an
+// open four, share the best value at depths 1 and 2 (no win is in reach yet); (3,4) comes first.
+TEST_F(NegamaxTest, EqualValuesKeepTheEarlierCandidate) {
+    place(kTwoOpenThrees);
+    struct Case {
+        int depth;
+        int value;
+    };
+    for (Case c : {Case{1, 1009}, Case{2, 21}}) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth));
+        for (Move tied : {Move{3, 8, 1}, Move{12, 4, 1}, Move{12, 8, 1}}) {
+            ASSERT_EQ(childValue(tied, c.depth), c.value);
+        }
+        Move best{-1, -1, 0};
+        EXPECT_EQ(negamax(*search, c.depth, 1, &best, kMinimumLevel), static_cast<float>(c.value));
+        EXPECT_EQ(best.x, 3);
+        EXPECT_EQ(best.y, 4);
+    }
+}
+
+// Whichever of colour 2's open threes colour 1 blocks, the other one still wins by fours, so
+// every root move is worth -10000 and the first of them stands.
+TEST_F(NegamaxTest, RootWhereEveryMoveLosesAnswersItsFirstCandidate) {
+    place(kTwoVcfThreats);
+    auto list = std::make_unique<MoveList>();
+    int count = collectCandidates(*position, 1, *list, kMinimumLevel);
+    ASSERT_GE(count, 2);
+    ASSERT_EQ(findVcf(*position, 1, nullptr), 0);
+    for (int i = 0; i < count; ++i) {
+        const Move& candidate = list->moves[i];
+        setCell(*position, candidate);
+        EXPECT_EQ(findVcf(*position, 2, nullptr), 1) << candidate.x << "," << candidate.y;
+        setCell(*position, {candidate.x, candidate.y, 0});
+    }
+
+    Move best{-1, -1, 0};
+    EXPECT_EQ(negamax(*search, kRootDepth, 1, &best, kMinimumLevel),
+              static_cast<float>(kVcfLossValue));
+    Move move{0, 0, 1};
+    ASSERT_TRUE(thinkLiteral(*search, move));
+    for (const Move& chosen : {best, move}) {
+        EXPECT_EQ(chosen.x, list->moves[0].x);
+        EXPECT_EQ(chosen.y, list->moves[0].y);
+        EXPECT_EQ(chosen.colour, 1);
+    }
+}
+
+// Colour 2 to move can block only one of colour 1's open threes, so the solver is asked once per
+// candidate wherever it is asked at all: at a root of any depth and at depth 5 without a root,
+// but at no node below depth 5.
+TEST_F(NegamaxTest, OpponentVcfIsAskedAtTheRootAndFromDepthFive) {
+    place(kTwoOpenThrees);
+    auto list = std::make_unique<MoveList>();
+    int count = collectCandidates(*position, 2, *list, kMinimumLevel);
+    ASSERT_EQ(count, 4);
+    struct Case {
+        int depth;
+        bool root;
+        int calls;
+    };
+    for (Case c : {Case{1, true, count}, Case{4, false, 0}, Case{5, false, count}}) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth) + (c.root ? ", root" : ""));
+        Move best{-1, -1, 0};
+        int64_t calls = gCounters.vcfCalls;
+        float value = negamax(*search, c.depth, 2, c.root ? &best : nullptr, kMinimumLevel);
+        EXPECT_EQ(gCounters.vcfCalls - calls, c.calls);
+        if (c.calls > 0) {
+            EXPECT_EQ(value, static_cast<float>(kVcfLossValue));
+        }
+    }
+}
+
+TEST_F(NegamaxTest, FullBoardHasNoAnswer) {
+    place(fullBoard(-1, -1));
+    Move move{7, 8, 2};
+    EXPECT_FALSE(thinkLiteral(*search, move));
+    EXPECT_EQ(move.x, 7);
+    EXPECT_EQ(move.y, 8);
+    EXPECT_EQ(move.colour, 2);
+}
+
+// The last empty cell is the answer wherever it is: inside the fallback's squares, in row 0
+// that they never reach, or on a board of fives where the five test ends the root.
+TEST_F(NegamaxTest, LastEmptyCellIsTheAnswer) {
+    Stones fives;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (cell != cellIndex(10, 10)) fives.push_back({cell / kBoardSize, cell % kBoardSize, 1});
+    }
+    struct Case {
+        const char* name;
+        Stones stones;
+        int colour;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"centre", fullBoard(10, 10), 1, 10, 10},
+        {"corner of row 0", fullBoard(0, 0), 2, 0, 0},
+        {"far corner", fullBoard(19, 19), 1, 19, 19},
+        {"a board of fives", fives, 2, 10, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.stones);
+        Move move{0, 0, c.colour};
+        ASSERT_TRUE(thinkLiteral(*search, move));
+        EXPECT_EQ(move.x, c.x);
+        EXPECT_EQ(move.y, c.y);
+        EXPECT_EQ(move.colour, c.colour);
+    }
+}
+
+// Every byte of the Position, evaluation and keys included, survives a think: the search's
+// trial stones, the fives among them, and the solver's stones are all taken back.
+TEST_F(NegamaxTest, ThinkLeavesThePositionAsItWas) {
+    struct Case {
+        const char* name;
+        Stones stones;
+        int colour;
+    };
+    const Case cases[] = {
+        {"empty board", {}, 1},
+        {"a VCF win", kDoubleFour, 1},
+        {"fives on trial below the root", kFourAgainstClosedThree, 1},
+        {"a five at the root", {{3, 2, 1}, {3, 3, 2}, {3, 4, 2}, {3, 5, 2}, {3, 6, 2}}, 2},
+        {"a five on the board", {{5, 5, 1}, {5, 6, 1}, {5, 7, 1}, {5, 8, 1}, {5, 9, 1}}, 2},
+        {"every move loses", kTwoVcfThreats, 1},
+        {"an opening", {{9, 9, 2}, {10, 10, 1}, {9, 10, 2}, {9, 11, 1}, {10, 9, 2}, {8, 9, 1}}, 2},
+        {"one empty cell", fullBoard(10, 10), 1},
+    };
+    auto before = std::make_unique<Position>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(c.stones);
+        std::memcpy(before.get(), position.get(), sizeof(Position));
+        Move move{0, 0, c.colour};
+        ASSERT_TRUE(thinkLiteral(*search, move));
+        EXPECT_EQ(std::memcmp(before.get(), position.get(), sizeof(Position)), 0);
+        EXPECT_EQ(position->cells[cellIndex(move.x, move.y)], 0);
+    }
+}
+
+}  // namespace
+}  // namespace quintet

@@ -1,0 +1,305 @@
+// The command loop run in-process on memory streams: the protocol table byte for byte, and the
+// game state that the replies alone do not show (stones, their colours and the brain's colour).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "protocol/command_loop.h"
+#include "protocol/engine.h"
+#include "protocol_cases.h"
+
+namespace quintet {
+namespace {
+
+struct LoopRun {
+    std::string output;
+    int status = -1;
+};
+
+LoopRun runLoop(Engine& engine, std::string_view bytes) {
+    Input input = inputFromMemory(bytes);
+    LoopRun run;
+    Output output{nullptr, &run.output};
+    run.status = commandLoop(engine, input, output);
+    return run;
+}
+
+LoopRun runFreshBrain(std::string_view bytes) {
+    auto engine = std::make_unique<Engine>();
+    return runLoop(*engine, bytes);
+}
+
+std::string withCrLf(std::string_view text) {
+    std::string converted;
+    for (char c : text) {
+        if (c == '\n') converted.push_back('\r');
+        converted.push_back(c);
+    }
+    return converted;
+}
+
+TEST(ProtocolTable, EveryCaseGivesItsExactReplies) {
+    for (const ProtocolCase& c : kProtocolCases) {
+        LoopRun run = runFreshBrain(c.input);
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_EQ(run.status, 0) << c.name;
+    }
+}
+
+// Inputs that hold a CR of their own would change meaning, since a CR before CR LF stays a CR.
+TEST(ProtocolTable, CrLfLineEndsReadLikeLf) {
+    for (const ProtocolCase& c : kProtocolCases) {
+        if (c.input.find('\r') != std::string_view::npos) continue;
+        LoopRun run = runFreshBrain(withCrLf(c.input));
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_EQ(run.status, 0) << c.name;
+    }
+}
+
+TEST(ProtocolTable, LongInputs) {
+    for (const LongProtocolCase& c : kLongProtocolCases) {
+        LoopRun run = runFreshBrain(longCaseInput(c));
+        EXPECT_EQ(run.output, c.output) << c.name;
+        EXPECT_EQ(run.status, 0) << c.name;
+    }
+}
+
+// Every cell filled with stones of both colours so that no line holds five of one.
+int fillColour(int x, int y) {
+    return (y + 2 * x) % 4 < 2 ? 1 : 2;
+}
+
+class EngineState : public ::testing::Test {
+  protected:
+    std::string play(std::string_view bytes) {
+        LoopRun run = runLoop(*engine, bytes);
+        EXPECT_EQ(run.status, 0);
+        return run.output;
+    }
+
+    int cell(int x, int y) const { return engine->position.cells[cellIndex(x, y)]; }
+
+    int stoneCount(int colour) const {
+        int count = 0;
+        for (int index = 0; index < kCellCount; ++index) {
+            if (engine->position.cells[index] == colour) ++count;
+        }
+        return count;
+    }
+    int stoneCount() const { return kCellCount - stoneCount(0); }
+
+    // The colour on the cell that a move reply names; -1 when the text is no move reply.
+    int colourAtReply(std::string_view reply) const {
+        int x = -1;
+        int y = -1;
+        char end = 0;
+        std::string text(reply);
+        if (std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &end) != 3 || end != '\n') return -1;
+        if (x < 0 || x >= kBoardSize || y < 0 || y >= kBoardSize) return -1;
+        return cell(x, y);
+    }
+
+    void fillBoardExcept(int emptyCount, const Move* empty) {
+        for (int x = 0; x < kBoardSize; ++x) {
+            for (int y = 0; y < kBoardSize; ++y)
+                setCell(engine->position, {x, y, fillColour(x, y)});
+        }
+        for (int i = 0; i < emptyCount; ++i) setCell(engine->position, {empty[i].x, empty[i].y, 0});
+    }
+
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+};
+
+TEST_F(EngineState, FreshEngineHasAnEmptyBoardAndColourOne) {
+    EXPECT_EQ(stoneCount(), 0);
+    EXPECT_EQ(engine->ownColour, 1);
+}
+
+TEST_F(EngineState, BeginOpensWithColourTwoAtTheCentre) {
+    EXPECT_EQ(play("BEGIN\nEND\n"), "9,9\n");
+    EXPECT_EQ(cell(9, 9), 2);
+    EXPECT_EQ(stoneCount(), 1);
+    EXPECT_EQ(engine->ownColour, 2);
+
+    std::string reply = play("TURN 10,10\nEND\n");
+    EXPECT_EQ(cell(10, 10), 1);
+    EXPECT_EQ(colourAtReply(reply), 2) << reply;
+    EXPECT_EQ(stoneCount(), 3);
+    EXPECT_EQ(engine->ownColour, 2);
+}
+
+TEST_F(EngineState, TurnPlacesTheOpponentThenTheBrain) {
+    EXPECT_EQ(play("TURN 3,4\nEND\n"), "9,10\n");
+    EXPECT_EQ(cell(3, 4), 2);
+    EXPECT_EQ(cell(4, 3), 0);
+    EXPECT_EQ(cell(9, 10), 1);
+    EXPECT_EQ(stoneCount(), 2);
+    EXPECT_EQ(engine->ownColour, 1);
+}
+
+TEST_F(EngineState, TurnOverwritesAStone) {
+    EXPECT_EQ(play("TURN 10,10\nEND\n"), "9,10\n");
+    std::string reply = play("TURN 9,10\nEND\n");
+    EXPECT_EQ(cell(9, 10), 2);
+    EXPECT_EQ(cell(10, 10), 2);
+    EXPECT_NE(reply, "9,10\n");
+    EXPECT_EQ(colourAtReply(reply), 1) << reply;
+    EXPECT_EQ(stoneCount(), 3);
+    EXPECT_EQ(engine->ownColour, 1);
+}
+
+TEST_F(EngineState, PlayIsTurn) {
+    EXPECT_EQ(play("BEGIN\nPLAY 3,4\nEND\n"), "9,9\n9,10\n");
+    EXPECT_EQ(cell(3, 4), 1);
+    EXPECT_EQ(cell(9, 10), 2);
+}
+
+TEST(EngineBoard, TheBlockSetsTheStonesAndTheBrainsColour) {
+    struct Case {
+        const char* name;
+        std::string_view input;
+        int stoneCount;
+        Move stones[3];
+        int ownColour;
+    };
+    const Case cases[] = {
+        {"colour 1 then colour 2",
+         "BOARD\n10,10,1\n10,11,2\nDONE\n",
+         2,
+         {{10, 10, 1}, {10, 11, 2}},
+         1},
+        {"colour 2 then colour 1",
+         "BOARD\n10,11,2\n10,10,1\nDONE\n",
+         2,
+         {{10, 11, 2}, {10, 10, 1}},
+         2},
+        {"the block on one line",
+         "BOARD 3,4,2 5,6,1 7,8,2 DONE\n",
+         3,
+         {{3, 4, 2}, {5, 6, 1}, {7, 8, 2}},
+         1},
+        {"an empty block", "BOARD\nDONE\n", 0, {}, 2},
+        {"a stone emptied again", "BOARD\n7,7,1\n7,7,0\nDONE\n", 1, {{7, 7, 0}}, 2},
+        {"only an emptied cell", "BOARD\n7,7,0\nDONE\n", 1, {{7, 7, 0}}, 2},
+        {"an emptied cell after colour 2",
+         "BOARD\n5,5,2\n8,8,0\nDONE\n",
+         2,
+         {{5, 5, 2}, {8, 8, 0}},
+         1},
+    };
+    for (const Case& c : cases) {
+        auto engine = std::make_unique<Engine>();
+        LoopRun run = runLoop(*engine, c.input);
+        EXPECT_EQ(run.status, 0) << c.name;
+        int x = -1;
+        int y = -1;
+        ASSERT_EQ(std::sscanf(run.output.c_str(), "%d,%d", &x, &y), 2) << c.name << run.output;
+        EXPECT_EQ(engine->ownColour, c.ownColour) << c.name;
+        EXPECT_EQ(engine->position.cells[cellIndex(x, y)], c.ownColour) << c.name;
+        int expectedStones = 1;
+        for (int i = 0; i < c.stoneCount; ++i) {
+            const Move& stone = c.stones[i];
+            EXPECT_EQ(engine->position.cells[cellIndex(stone.x, stone.y)], stone.colour)
+                << c.name << " at " << stone.x << "," << stone.y;
+            if (stone.colour != 0) ++expectedStones;
+        }
+        int stones = 0;
+        for (int8_t colour : engine->position.cells) stones += colour != 0;
+        EXPECT_EQ(stones, expectedStones) << c.name;
+    }
+}
+
+TEST_F(EngineState, BoardStartsANewGame) {
+    play("BEGIN\nTURN 5,5\nEND\n");
+    EXPECT_EQ(stoneCount(), 3);
+    std::string reply = play("BOARD\n10,10,1\nDONE\nEND\n");
+    EXPECT_EQ(colourAtReply(reply), 2) << reply;
+    EXPECT_EQ(cell(9, 9), 0);
+    EXPECT_EQ(cell(5, 5), 0);
+    EXPECT_EQ(cell(10, 10), 1);
+    EXPECT_EQ(stoneCount(), 2);
+    EXPECT_EQ(engine->ownColour, 2);
+}
+
+TEST_F(EngineState, AnEmptyBlockAfterBeginMakesTheBrainColourTwo) {
+    play("BEGIN\nEND\n");
+    std::string reply = play("BOARD\nDONE\nEND\n");
+    EXPECT_EQ(engine->ownColour, 2);
+    EXPECT_EQ(stoneCount(), 1);
+    EXPECT_EQ(colourAtReply(reply), 2) << reply;
+}
+
+TEST_F(EngineState, ABadStoneKeepsTheStonesBeforeIt) {
+    EXPECT_EQ(play("BOARD\n10,10,1\n20,5,1\nDONE\n"),
+              "ERROR Error while updating board!\nERROR Fatal Error, Protocol Mismatch!\n");
+    EXPECT_EQ(cell(10, 10), 1);
+    EXPECT_EQ(stoneCount(), 1);
+}
+
+TEST_F(EngineState, AClosingLineOtherThanDonePlacesTheMoveUnsent) {
+    EXPECT_EQ(play("BOARD\n10,10,1\ndone\n"), "ERROR Fatal Error, Protocol Mismatch!\n");
+    EXPECT_EQ(cell(10, 10), 1);
+    EXPECT_EQ(stoneCount(1), 1);
+    EXPECT_EQ(stoneCount(2), 1);
+    EXPECT_EQ(engine->ownColour, 2);
+}
+
+TEST_F(EngineState, StartTwentyStartsANewGameAndOtherSizesDoNot) {
+    play("BEGIN\nEND\n");
+    EXPECT_EQ(play("START 19\nEND\n"), "ERROR Unsupport size of board, supported size is 20!\n");
+    EXPECT_EQ(cell(9, 9), 2);
+    EXPECT_EQ(engine->ownColour, 2);
+    EXPECT_EQ(play("START 20\nEND\n"), "OK\n");
+    EXPECT_EQ(stoneCount(), 0);
+    EXPECT_EQ(engine->ownColour, 1);
+}
+
+TEST_F(EngineState, InfoLeavesTheGameAlone) {
+    play("BEGIN\nEND\n");
+    EXPECT_EQ(play("INFO timeout_turn 5\nINFO max_memory 0\nINFO folder x\nEND\n"), "");
+    EXPECT_EQ(cell(9, 9), 2);
+    EXPECT_EQ(stoneCount(), 1);
+    EXPECT_EQ(engine->ownColour, 2);
+}
+
+TEST_F(EngineState, ATurnOnAFullBoardPlacesNothingAndTheLoopGoesOn) {
+    fillBoardExcept(0, nullptr);
+    EXPECT_EQ(play("TURN 0,0\nSTART 19\nEND\n"),
+              "ERROR No empty cell!\nERROR Unsupport size of board, supported size is 20!\n");
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            EXPECT_EQ(cell(x, y), x == 0 && y == 0 ? 2 : fillColour(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(EngineState, ABoardBlockThatFillsTheBoardGetsNoMove) {
+    std::string block = "BOARD\n";
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            block += std::to_string(x) + "," + std::to_string(y) + "," +
+                     std::to_string(fillColour(x, y)) + "\n";
+        }
+    }
+    block += "DONE\nSTART 19\nEND\n";
+    EXPECT_EQ(play(block),
+              "ERROR No empty cell!\nERROR Unsupport size of board, supported size is 20!\n");
+    EXPECT_EQ(stoneCount(), kCellCount);
+}
+
+// The last empty cell lies in row 0, which no fallback square covers.
+TEST_F(EngineState, TheLastEmptyCellIsFoundOutsideTheSquares) {
+    const Move empty[] = {{0, 0, 0}, {19, 19, 0}};
+    fillBoardExcept(2, empty);
+    EXPECT_EQ(play("TURN 19,19\nTURN 5,6\nSTART 19\nEND\n"),
+              "0,0\nERROR No empty cell!\nERROR Unsupport size of board, supported size is 20!\n");
+    EXPECT_EQ(cell(0, 0), 1);
+    EXPECT_EQ(cell(19, 19), 2);
+    EXPECT_EQ(cell(5, 6), 2);
+}
+
+}  // namespace
+}  // namespace quintet
