@@ -30,33 +30,6 @@ struct Figures {
     double seconds;
 };
 
-// Lays the moves "x,y x,y ..." on the board, colours alternating from colour 1; returns the
-// colour to move next.
-int layPosition(Position& position, std::string_view moves) {
-    clearPosition(position);
-    int colour = 1;
-    int x = -1, value = 0;
-    bool inNumber = false;
-    for (std::size_t i = 0; i <= moves.size(); ++i) {
-        char c = i < moves.size() ? moves[i] : ' ';
-        if (c >= '0' && c <= '9') {
-            value = value * 10 + (c - '0');
-            inNumber = true;
-            continue;
-        }
-        if (!inNumber) continue;
-        inNumber = false;
-        if (c == ',') {
-            x = value;
-        } else {
-            setCell(position, {x, value, colour});
-            colour = 3 - colour;
-        }
-        value = 0;
-    }
-    return colour;
-}
-
 struct Searchers {
     Position position;
     RandomSource random;
@@ -65,15 +38,17 @@ struct Searchers {
 };
 
 Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal) {
-    int colour = layPosition(s.position, entry.moves);
+    int colour = layBenchPosition(s.position, entry.moves);
     s.random = RandomSource{};
     clearFastSearch(s.fast);
     SearchCounters before = gCounters;
     Figures figures{};
     figures.move = {0, 0, colour};
     auto start = std::chrono::steady_clock::now();
-    figures.moved = literal ? thinkLiteral(s.literal, figures.move) : thinkFast(s.fast, figures.move);
-    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.moved =
+        literal ? thinkLiteral(s.literal, figures.move) : thinkFast(s.fast, figures.move);
+    figures.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.randomState = s.random.state;
     figures.nodes = gCounters.negamaxNodes - before.negamaxNodes;
     figures.vcfCalls = gCounters.vcfCalls - before.vcfCalls;
@@ -98,7 +73,8 @@ struct Totals {
         nodes += f.nodes;
         vcfCalls += f.vcfCalls;
         threatRecords += f.threatRecords;
-        signature = mix(mix(mix(signature, f.moved ? f.move.x : -1), f.moved ? f.move.y : -1), f.nodes);
+        signature =
+            mix(mix(mix(signature, f.moved ? f.move.x : -1), f.moved ? f.move.y : -1), f.nodes);
     }
 };
 
@@ -111,10 +87,12 @@ void printRow(const char* name, const Figures& f) {
 }
 
 void printTotals(const char* label, const Totals& t) {
-    std::printf("%s: %.3f s, %lld nodes, %lld VCF calls, %lld threat records, %.0f nodes/s, signature %016llx\n",
-                label, t.seconds, static_cast<long long>(t.nodes), static_cast<long long>(t.vcfCalls),
-                static_cast<long long>(t.threatRecords), t.seconds > 0 ? t.nodes / t.seconds : 0.0,
-                static_cast<unsigned long long>(t.signature));
+    std::printf(
+        "%s: %.3f s, %lld nodes, %lld VCF calls, %lld threat records, %.0f nodes/s, signature "
+        "%016llx\n",
+        label, t.seconds, static_cast<long long>(t.nodes), static_cast<long long>(t.vcfCalls),
+        static_cast<long long>(t.threatRecords), t.seconds > 0 ? t.nodes / t.seconds : 0.0,
+        static_cast<unsigned long long>(t.signature));
 }
 
 int run(std::string_view mode) {
@@ -124,8 +102,8 @@ int run(std::string_view mode) {
     s->literal.random = s->fast.random = &s->random;
     bool both = mode == "both";
     bool literalOnly = mode == "literal";
-    std::printf("%-22s %6s %10s %7s %11s %10s%s\n", "position", "move", "nodes", "vcf", "records", "ms",
-                both ? "  | literal: move nodes vcf records ms, speed-up" : "");
+    std::printf("%-22s %6s %10s %7s %11s %10s%s\n", "position", "move", "nodes", "vcf", "records",
+                "ms", both ? "  | literal: move nodes vcf records ms, speed-up" : "");
     Totals fastTotals, literalTotals;
     int mismatches = 0;
     for (const BenchPosition& entry : kBenchSuite) {
@@ -139,7 +117,8 @@ int run(std::string_view mode) {
             printRow("", reference);
             std::printf("  x%.0f", first.seconds > 0 ? reference.seconds / first.seconds : 0.0);
             bool same = first.moved == reference.moved && first.move.x == reference.move.x &&
-                        first.move.y == reference.move.y && first.randomState == reference.randomState;
+                        first.move.y == reference.move.y &&
+                        first.randomState == reference.randomState;
             if (!same) {
                 ++mismatches;
                 std::printf("  MISMATCH");

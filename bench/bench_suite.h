@@ -5,7 +5,36 @@
 
 #include <string_view>
 
+#include "eval/position.h"
+
 namespace quintet {
+
+// Lays the moves "x,y x,y ..." on the board, colours alternating from colour 1; returns the
+// colour to move next.
+inline int layBenchPosition(Position& position, std::string_view moves) {
+    clearPosition(position);
+    int colour = 1;
+    int x = -1, value = 0;
+    bool inNumber = false;
+    for (std::size_t i = 0; i <= moves.size(); ++i) {
+        char c = i < moves.size() ? moves[i] : ' ';
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            inNumber = true;
+            continue;
+        }
+        if (!inNumber) continue;
+        inNumber = false;
+        if (c == ',') {
+            x = value;
+        } else {
+            setCell(position, {x, value, colour});
+            colour = 3 - colour;
+        }
+        value = 0;
+    }
+    return colour;
+}
 
 struct BenchPosition {
     const char* name;
@@ -13,22 +42,14 @@ struct BenchPosition {
 };
 
 inline constexpr BenchPosition kBenchSuite[] = {
-    {"empty board",
-     ""},
-    {"opening 1 stone",
-     "9,9 "},
-    {"opening 2 stones",
-     "9,9 10,10 "},
-    {"opening 3 stones",
-     "9,9 10,10 10,9 "},
-    {"opening 4 stones",
-     "9,9 10,10 10,9 8,10 "},
-    {"open three to block",
-     "9,9 10,10 9,10 10,11 9,11 "},
-    {"two open threes",
-     "9,9 15,15 9,10 15,14 9,11 3,3 11,12 3,4 12,12 "},
-    {"four to block",
-     "5,5 10,10 5,6 10,11 5,7 10,12 5,8 "},
+    {"empty board", ""},
+    {"opening 1 stone", "9,9 "},
+    {"opening 2 stones", "9,9 10,10 "},
+    {"opening 3 stones", "9,9 10,10 10,9 "},
+    {"opening 4 stones", "9,9 10,10 10,9 8,10 "},
+    {"open three to block", "9,9 10,10 9,10 10,11 9,11 "},
+    {"two open threes", "9,9 15,15 9,10 15,14 9,11 3,3 11,12 3,4 12,12 "},
+    {"four to block", "5,5 10,10 5,6 10,11 5,7 10,12 5,8 "},
     {"self-play slow 1",
      "9,10 11,9 12,15 12,11 13,14 11,16 12,10 10,10 8,12 13,7 12,8 8,8 12,14 9,9 "
      "11,11 10,9 12,9 10,8 10,7 "},
@@ -70,8 +91,7 @@ inline constexpr BenchPosition kBenchSuite[] = {
     {"self-play middle 4",
      "8,8 9,11 11,10 10,9 8,9 8,11 11,8 11,9 10,10 10,5 9,10 8,10 12,9 10,7 10,11 7,8 "
      "12,7 9,12 11,12 12,13 12,10 13,10 14,7 13,8 8,12 "},
-    {"self-play middle 5",
-     "9,8 7,9 6,6 12,9 10,8 11,8 13,10 11,9 11,7 8,10 6,8 "},
+    {"self-play middle 5", "9,8 7,9 6,6 12,9 10,8 11,8 13,10 11,9 11,7 8,10 6,8 "},
     {"self-play middle 6",
      "8,11 10,9 11,8 12,9 12,13 7,12 9,9 9,10 9,12 7,10 4,11 8,10 10,10 5,10 6,10 "
      "6,11 8,13 "},

@@ -14,7 +14,11 @@ struct Move {
     int colour = 0;
 };
 
-constexpr int cellIndex(int x, int y) { return x * kBoardSize + y; }
-constexpr int otherColour(int colour) { return 3 - colour; }
+constexpr int cellIndex(int x, int y) {
+    return x * kBoardSize + y;
+}
+constexpr int otherColour(int colour) {
+    return 3 - colour;
+}
 
 }  // namespace quintet

@@ -54,8 +54,12 @@ void raise(int8_t& level, int8_t mark) {
 
 }  // namespace
 
-uint64_t cellHashKey(int colour, int cell) { return kZobrist.hash[colour][cell]; }
-uint64_t cellCheckKey(int colour, int cell) { return kZobrist.check[colour][cell]; }
+uint64_t cellHashKey(int colour, int cell) {
+    return kZobrist.hash[colour][cell];
+}
+uint64_t cellCheckKey(int colour, int cell) {
+    return kZobrist.check[colour][cell];
+}
 
 LineGeometry lineThrough(int x, int y, int direction) {
     switch (direction) {
@@ -74,7 +78,9 @@ LineGeometry lineThrough(int x, int y, int direction) {
     }
 }
 
-void clearPosition(Position& position) { std::memset(&position, 0, sizeof position); }
+void clearPosition(Position& position) {
+    std::memset(&position, 0, sizeof position);
+}
 
 void setCell(Position& position, const Move& move) {
     int cell = cellIndex(move.x, move.y);
@@ -160,7 +166,8 @@ int totalAfterStone(const Position& position, int x, int y, int colour) {
             int cell = cellIndex(line.x0 + i * line.dx, line.y0 + i * line.dy);
             codes[i] = cell == target ? static_cast<int8_t>(colour) : position.cells[cell];
         }
-        total += scoreOfCodes(codes, line.count) - static_cast<int>(position.lineScores[line.lineIndex]);
+        total +=
+            scoreOfCodes(codes, line.count) - static_cast<int>(position.lineScores[line.lineIndex]);
     }
     return total;
 }

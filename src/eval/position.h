@@ -21,12 +21,12 @@ struct Position {
     float totalScore;  // positive favours colour 1; whole numbers, exact in a float
     float lineScores[kLineSlots];
     // Derived from the above for the search's speed, kept by setCell as well.
-    int8_t cellLevels[3][kCellCount];  // the largest of a cell's four direction levels
+    int8_t cellLevels[3][kCellCount];       // the largest of a cell's four direction levels
     uint64_t levelledCells[3][kCellWords];  // bit c set when cellLevels of cell c is not 0
-    int8_t lineMarks[kLineSlots];      // 1 when the line holds a counted pattern other than a five
+    int8_t lineMarks[kLineSlots];       // 1 when the line holds a counted pattern other than a five
     int markingLines[kDirectionCount];  // lines of each direction whose lineMarks is 1
-    uint64_t hash;                     // Zobrist key of the cells
-    uint64_t check;                    // a second, independent key, to verify hash matches
+    uint64_t hash;                      // Zobrist key of the cells
+    uint64_t check;                     // a second, independent key, to verify hash matches
 };
 
 // The line of a direction through a cell: its start cell, step, length and index.

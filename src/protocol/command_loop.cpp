@@ -8,8 +8,16 @@
 namespace quintet {
 namespace {
 
-enum Command { CommandTurn, CommandInfo, CommandStart, CommandBegin, CommandEnd, CommandBoard,
-               CommandPlay, CommandAbout };
+enum Command {
+    CommandTurn,
+    CommandInfo,
+    CommandStart,
+    CommandBegin,
+    CommandEnd,
+    CommandBoard,
+    CommandPlay,
+    CommandAbout
+};
 
 constexpr std::string_view kCommands[] = {"TURN", "INFO",  "START", "BEGIN",
                                           "END",  "BOARD", "PLAY",  "ABOUT"};

@@ -35,7 +35,8 @@ bool readClosingLineIsDone(Input& input) {
 
 }  // namespace
 
-Engine::Engine() : search_(std::make_unique<Search>()), fastSearch_(std::make_unique<FastSearch>()) {
+Engine::Engine()
+    : search_(std::make_unique<Search>()), fastSearch_(std::make_unique<FastSearch>()) {
     buildEvaluationTables();
     clearPosition(position);
     boardSize = 20;

@@ -24,7 +24,7 @@ struct BoardReply {
 };
 
 class Engine {
-public:
+  public:
     Engine();
 
     Reply playBegin();
@@ -41,10 +41,10 @@ public:
     int ownColour = 1;
     int boardSize = 20;
     RandomSource random;
-    bool literalSearch = false;  // use the reference search instead of the fast one
+    bool literalSearch = false;    // use the reference search instead of the fast one
     int searchDepth = kRootDepth;  // lowered only by the fuzz target, to keep one input quick
 
-private:
+  private:
     std::unique_ptr<Search> search_;
     std::unique_ptr<FastSearch> fastSearch_;
     bool readStone(Input& input, Move& stone);

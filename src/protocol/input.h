@@ -29,7 +29,7 @@ int peekChar(Input& input);
 int takeChar(Input& input);
 
 struct Output {
-    std::FILE* file = nullptr;  // written and flushed when set
+    std::FILE* file = nullptr;    // written and flushed when set
     std::string* text = nullptr;  // otherwise the lines are appended here
 };
 

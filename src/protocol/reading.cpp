@@ -8,7 +8,9 @@ namespace {
 constexpr int kWordCapacity = 1024;
 constexpr int64_t kIntegerLimit = int64_t{1} << 31;
 
-bool isWordDelimiter(int c) { return c == ' ' || c == '\n' || c == '\r'; }
+bool isWordDelimiter(int c) {
+    return c == ' ' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
@@ -16,7 +18,9 @@ bool isWhiteSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 void skipWhiteSpace(Input& input) {
     while (isWhiteSpace(peekChar(input))) takeChar(input);

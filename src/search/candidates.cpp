@@ -27,7 +27,8 @@ int collectInScanOrder(int colour, MoveList& list, int minimumLevel, CellLevel c
             if (level >= kRestartLevel) count = 0;
             runningBest = level;
         }
-        bool urgent = level >= runningBest || (runningBest == MarkThreeFromTwo && level == MarkMinor);
+        bool urgent =
+            level >= runningBest || (runningBest == MarkThreeFromTwo && level == MarkMinor);
         if (level >= minimumLevel && urgent) {
             list.moves[count++] = {cell / kBoardSize, cell % kBoardSize, colour};
         }
@@ -70,7 +71,8 @@ int collectCandidatesFast(const Position& position, int colour, MoveList& list, 
             if (level >= kRestartLevel) count = 0;
             runningBest = level;
         }
-        bool urgent = level >= runningBest || (runningBest == MarkThreeFromTwo && level == MarkMinor);
+        bool urgent =
+            level >= runningBest || (runningBest == MarkThreeFromTwo && level == MarkMinor);
         if (level >= minimumLevel && urgent) {
             list.moves[count++] = {cell / kBoardSize, cell % kBoardSize, colour};
         }

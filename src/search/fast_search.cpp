@@ -28,7 +28,9 @@ int sideValue(const Position& position, int colour) {
     return static_cast<int>(colour == 1 ? position.totalScore : -position.totalScore);
 }
 
-void takeBack(Position& position, const Move& move) { setCell(position, {move.x, move.y, 0}); }
+void takeBack(Position& position, const Move& move) {
+    setCell(position, {move.x, move.y, 0});
+}
 
 uint64_t slotKey(const Position& position, int depth, int colour) {
     return position.hash ^ (static_cast<uint64_t>(depth * 2 + colour) * 0x9E3779B97F4A7C15ull);
@@ -61,7 +63,8 @@ bool mayDraw(FastSearch& search, int depth, int colour) {
         const Move move = list.moves[i];
         setCell(position, move);
         // A five ends the node before its reply is searched.
-        if (std::fabs(position.totalScore) <= kFiveThreshold) draws = mayDraw(search, depth - 1, 3 - colour);
+        if (std::fabs(position.totalScore) <= kFiveThreshold)
+            draws = mayDraw(search, depth - 1, 3 - colour);
         takeBack(position, move);
     }
     entry = {position.hash, position.check, static_cast<int8_t>(depth), static_cast<int8_t>(colour),
@@ -82,8 +85,12 @@ void store(FastSearch& search, int depth, int colour, int value, int alpha, int 
     const Position& position = *search.position;
     TableEntry& entry = entryFor(search, depth, colour);
     if (!entryMatches(entry, position, depth, colour)) {
-        entry = {position.hash, position.check, -kInfinity, kInfinity,
-                 static_cast<int8_t>(depth), static_cast<int8_t>(colour)};
+        entry = {position.hash,
+                 position.check,
+                 -kInfinity,
+                 kInfinity,
+                 static_cast<int8_t>(depth),
+                 static_cast<int8_t>(colour)};
     }
     // Above alpha the value is exact or a lower bound; below beta, exact or an upper bound.
     if (value > alpha && entry.lower < value) entry.lower = value;
@@ -174,7 +181,8 @@ int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, M
             if (best) *best = move;
             if (tabled) {
                 bool exact = value < high;
-                store(search, depth, colour, value, exact ? -kInfinity : alpha, exact ? kInfinity : beta);
+                store(search, depth, colour, value, exact ? -kInfinity : alpha,
+                      exact ? kInfinity : beta);
             }
             return value;
         }

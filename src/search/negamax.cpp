@@ -15,7 +15,9 @@ float sideValue(const Position& position, int colour) {
     return colour == 1 ? position.totalScore : -position.totalScore;
 }
 
-void takeBack(Position& position, const Move& move) { setCell(position, {move.x, move.y, 0}); }
+void takeBack(Position& position, const Move& move) {
+    setCell(position, {move.x, move.y, 0});
+}
 
 }  // namespace
 
@@ -52,7 +54,8 @@ float negamax(Search& search, int depth, int colour, Move* best, int minimumLeve
         if ((best || depth >= kVcfCheckDepth) && findVcf(position, 3 - colour, nullptr)) {
             value = kVcfLossValue;
         } else {
-            value = static_cast<int>(-negamax(search, depth - 1, 3 - colour, nullptr, minimumLevel));
+            value =
+                static_cast<int>(-negamax(search, depth - 1, 3 - colour, nullptr, minimumLevel));
             if (value > kWinThreshold) {
                 takeBack(position, move);
                 if (best) *best = move;

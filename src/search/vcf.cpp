@@ -16,13 +16,18 @@ ThreatList gThreatList;
 
 void appendThreat(ThreatList& list, int firstCell, int secondCell, int owner) {
     Threat& threat = list.threats[list.count++];
-    threat = {static_cast<int8_t>(firstCell / kBoardSize), static_cast<int8_t>(firstCell % kBoardSize),
-              static_cast<int8_t>(secondCell / kBoardSize), static_cast<int8_t>(secondCell % kBoardSize),
-              0, static_cast<int8_t>(owner)};
+    threat = {static_cast<int8_t>(firstCell / kBoardSize),
+              static_cast<int8_t>(firstCell % kBoardSize),
+              static_cast<int8_t>(secondCell / kBoardSize),
+              static_cast<int8_t>(secondCell % kBoardSize),
+              0,
+              static_cast<int8_t>(owner)};
     ++gCounters.threatRecords;
 }
 
-int cellOf(int x, int y) { return cellIndex(x, y); }
+int cellOf(int x, int y) {
+    return cellIndex(x, y);
+}
 
 bool defenderCanCompleteFive(const Position& position, int defender) {
     for (int cell = 0; cell < kCellCount; ++cell) {

@@ -79,9 +79,12 @@ int threatKey(int first, int second, int owner) {
 
 void append(FastVcf& s, int first, int second, int owner) {
     int n = s.list.count++;
-    s.list.threats[n] = {static_cast<int8_t>(first / kBoardSize), static_cast<int8_t>(first % kBoardSize),
-                         static_cast<int8_t>(second / kBoardSize), static_cast<int8_t>(second % kBoardSize),
-                         0, static_cast<int8_t>(owner)};
+    s.list.threats[n] = {static_cast<int8_t>(first / kBoardSize),
+                         static_cast<int8_t>(first % kBoardSize),
+                         static_cast<int8_t>(second / kBoardSize),
+                         static_cast<int8_t>(second % kBoardSize),
+                         0,
+                         static_cast<int8_t>(owner)};
     int key = threatKey(first, second, owner);
     s.keyOf[n] = key;
     s.previousCopy[n] = s.latestOfKey[key];
@@ -231,8 +234,12 @@ int findVcfFast(Position& position, int attacker, Move* move) {
         result = searchFast(s, attacker, &first, -1);
         truncate(s, 0);
     }
-    memo = {position.hash, position.check, static_cast<int8_t>(attacker), static_cast<int8_t>(result),
-            static_cast<int8_t>(first.x), static_cast<int8_t>(first.y)};
+    memo = {position.hash,
+            position.check,
+            static_cast<int8_t>(attacker),
+            static_cast<int8_t>(result),
+            static_cast<int8_t>(first.x),
+            static_cast<int8_t>(first.y)};
     if (result == 1 && move) *move = first;
     return result;
 }

@@ -1,0 +1,141 @@
+// The fast search and the fast VCF solver against their literal forms: on fixed-seed random
+// positions and semi-random games, every answer, root value and generator state must agree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "../bench/bench_suite.h"
+#include "eval/position.h"
+#include "eval/window_table.h"
+#include "search/fast_search.h"
+#include "search/negamax.h"
+#include "search/vcf.h"
+
+namespace quintet {
+namespace {
+
+struct Searchers {
+    Position position;
+    RandomSource literalRandom;
+    RandomSource fastRandom;
+    Search literal;
+    FastSearch fast;
+};
+
+std::unique_ptr<Searchers> makeSearchers() {
+    buildEvaluationTables();
+    auto s = std::make_unique<Searchers>();
+    clearPosition(s->position);
+    s->literal.position = s->fast.position = &s->position;
+    s->literal.random = &s->literalRandom;
+    s->fast.random = &s->fastRandom;
+    clearFastSearch(s->fast);
+    return s;
+}
+
+// Both solvers on both attackers: the same answer and first move, the Position untouched.
+void expectSolversAgree(Position& position, const char* where) {
+    for (int attacker = 1; attacker <= 2; ++attacker) {
+        Position before = position;
+        Move literal{-1, -1, 0};
+        Move fast{-1, -1, 0};
+        int a = findVcf(position, attacker, &literal);
+        int b = findVcfFast(position, attacker, &fast);
+        ASSERT_EQ(a, b) << where << ", attacker " << attacker;
+        if (a == 1) {
+            ASSERT_EQ(literal.x, fast.x) << where;
+            ASSERT_EQ(literal.y, fast.y) << where;
+        }
+        ASSERT_EQ(std::memcmp(&before, &position, sizeof position), 0) << where;
+    }
+}
+
+// Root value, move and generator state of both searches, from the same generator state; the
+// move chosen by both thinks.
+Move expectSearchesAgree(Searchers& s, int colour, const char* where) {
+    Position before = s.position;
+    s.fastRandom = s.literalRandom;
+    Move literal{-1, -1, colour};
+    Move fast{-1, -1, colour};
+    int literalValue =
+        static_cast<int>(negamax(s.literal, kRootDepth, colour, &literal, kMinimumLevel));
+    int fastValue = fastNegamax(s.fast, kRootDepth, colour, &fast);
+    EXPECT_EQ(literalValue, fastValue) << where;
+    EXPECT_EQ(literal.x, fast.x) << where;
+    EXPECT_EQ(literal.y, fast.y) << where;
+    EXPECT_EQ(s.literalRandom.state, s.fastRandom.state) << where;
+    EXPECT_EQ(std::memcmp(&before, &s.position, sizeof s.position), 0) << where;
+
+    Move literalThink{0, 0, colour};
+    Move fastThink{0, 0, colour};
+    s.fastRandom = s.literalRandom;
+    bool literalMoved = thinkLiteral(s.literal, literalThink);
+    bool fastMoved = thinkFast(s.fast, fastThink);
+    EXPECT_EQ(literalMoved, fastMoved) << where;
+    EXPECT_EQ(literalThink.x, fastThink.x) << where;
+    EXPECT_EQ(literalThink.y, fastThink.y) << where;
+    EXPECT_EQ(s.literalRandom.state, s.fastRandom.state) << where;
+    if (!fastMoved) fastThink.x = -1;
+    return fastThink;
+}
+
+TEST(SearchDifferentialTest, VcfSolversAgreeOnRandomBoards) {
+    auto s = makeSearchers();
+    std::mt19937 rng(20261222);
+    for (int board = 0; board < 800; ++board) {
+        clearPosition(s->position);
+        int stones = 4 + static_cast<int>(rng() % 120);
+        int spread = board % 2 == 0 ? 20 : 10;  // whole boards and crowded centres
+        for (int k = 0; k < stones; ++k) {
+            int x = (20 - spread) / 2 + static_cast<int>(rng() % spread);
+            int y = (20 - spread) / 2 + static_cast<int>(rng() % spread);
+            if (s->position.cells[cellIndex(x, y)] != 0) continue;
+            setCell(s->position, {x, y, k % 2 + 1});
+            if (std::fabs(s->position.totalScore) > 5000) setCell(s->position, {x, y, 0});
+        }
+        std::string where = "board " + std::to_string(board);
+        expectSolversAgree(s->position, where.c_str());
+    }
+}
+
+TEST(SearchDifferentialTest, FastSearchMatchesLiteralOnTheQuickBenchPositions) {
+    auto s = makeSearchers();
+    for (const BenchPosition& entry : kBenchSuite) {
+        std::string_view name = entry.name;
+        if (name.starts_with("self-play")) continue;  // minutes for the literal search
+        int colour = layBenchPosition(s->position, entry.moves);
+        expectSearchesAgree(*s, colour, entry.name);
+        expectSolversAgree(s->position, entry.name);
+    }
+}
+
+// Games in which a third of the moves are random cells near the centre, so that positions
+// without any pattern (and the fallback draws they cause) keep coming back.
+TEST(SearchDifferentialTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
+    auto s = makeSearchers();
+    std::mt19937 rng(7);
+    for (int game = 0; game < 20; ++game) {
+        clearPosition(s->position);
+        int colour = 1;
+        for (int ply = 0; ply < 14; ++ply) {
+            std::string where = "game " + std::to_string(game) + ", ply " + std::to_string(ply);
+            Move play = expectSearchesAgree(*s, colour, where.c_str());
+            if (play.x < 0 || ::testing::Test::HasFailure()) return;
+            expectSolversAgree(s->position, where.c_str());
+            if (rng() % 3 == 0) {
+                int x = 4 + static_cast<int>(rng() % 12);
+                int y = 4 + static_cast<int>(rng() % 12);
+                if (s->position.cells[cellIndex(x, y)] == 0) play = {x, y, colour};
+            }
+            setCell(s->position, play);
+            if (std::fabs(s->position.totalScore) > 5000) break;
+            colour = 3 - colour;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quintet
