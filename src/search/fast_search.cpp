@@ -116,13 +116,21 @@ int searchLastPly(FastSearch& search, const MoveList& list, int count, int colou
 
 int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, Move* best);
 
-// The value of one placed candidate, or a bound of it outside (low, high).
+// The value of one placed candidate, or a bound of it outside (low, high). Where the reply's
+// subtree draws nothing, it is searched before the opponent's VCF is asked: a reply that fails
+// low fails low with a VCF as well (its value would be -10000), and the solver, whose answer
+// is "no" far more often than "yes", is then not needed.
 int candidateValue(FastSearch& search, int depth, int colour, Move* best, int low, int high) {
     Position& position = *search.position;
-    if ((best || depth >= kVcfCheckDepth) && findVcfFast(position, 3 - colour, nullptr)) {
-        return kVcfLossValue;
+    int opponent = 3 - colour;
+    if (!best && depth < kVcfCheckDepth) return -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
+    if (!mayDraw(search, depth - 1, opponent)) {
+        int value = -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
+        if (value <= low && kVcfLossValue <= low) return value > kVcfLossValue ? value : kVcfLossValue;
+        return findVcfFast(position, opponent, nullptr) ? kVcfLossValue : value;
     }
-    return -searchNode(search, depth - 1, 3 - colour, -high, -low, nullptr);
+    if (findVcfFast(position, opponent, nullptr)) return kVcfLossValue;
+    return -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
 }
 
 int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, Move* best) {

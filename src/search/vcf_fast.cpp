@@ -30,6 +30,43 @@ struct MemoEntry {
     int8_t x, y;
 };
 
+// Where each cell sits on its four lines: the line's index and the cell's position along it.
+struct CellLines {
+    uint8_t line[kCellCount][kDirectionCount];
+    uint8_t position[kCellCount][kDirectionCount];
+};
+
+constexpr CellLines makeCellLines() {
+    CellLines table{};
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            int cell = cellIndex(x, y);
+            int s = x + y;
+            int line[4] = {x, 20 + y, x > y ? 40 + x - y : 60 + y - x, 80 + s};
+            int position[4] = {y, x, x > y ? y : x, s < kBoardSize ? y : kBoardSize - 1 - x};
+            for (int d = 0; d < 4; ++d) {
+                table.line[cell][d] = static_cast<uint8_t>(line[d]);
+                table.position[cell][d] = static_cast<uint8_t>(position[d]);
+            }
+        }
+    }
+    return table;
+}
+
+constexpr CellLines kCellLines = makeCellLines();
+
+// The Threats of a line depend on its cells alone, so each walk is remembered under the line's
+// index and its 2-bit cell codes, an exact key; 2^14 entries, replaced on collision.
+constexpr int kWalkCacheBits = 14;
+
+struct LineWalk {
+    uint64_t key;  // line index in the top bits, cell codes below; 0 for an unused entry
+    int count;
+    int16_t first[kThreatsPerLineWalk];
+    int16_t second[kThreatsPerLineWalk];
+    int8_t owner[kThreatsPerLineWalk];
+};
+
 struct FastVcf {
     ThreatList list;
     int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
@@ -40,7 +77,9 @@ struct FastVcf {
     int latestThroughCell[kCellCount];
     int defender;
     int8_t* cells;
+    uint64_t lineCodes[kLineSlots];  // the cells of each line, 2 bits each, first cell lowest
     MemoEntry memo[1 << kMemoBits];
+    LineWalk walks[1 << kWalkCacheBits];
 };
 
 // One solver state for the program: the search runs on one thread and never re-enters it.
@@ -111,17 +150,41 @@ void truncate(FastVcf& s, int count) {
     s.list.count = count;
 }
 
-void collectLine(FastVcf& s, int x, int y, int direction) {
-    LineGeometry line = lineThrough(x, y, direction);
-    walkLineThreats(s.cells, line.x0, line.y0, line.dx, line.dy, line.count,
-                    [&](int first, int second, int owner) { append(s, first, second, owner); });
+void setTrialCell(FastVcf& s, int cell, int colour) {
+    int change = s.cells[cell] ^ colour;
+    s.cells[cell] = static_cast<int8_t>(colour);
+    for (int d = 0; d < kDirectionCount; ++d) {
+        s.lineCodes[kCellLines.line[cell][d]] ^= static_cast<uint64_t>(change) << (2 * kCellLines.position[cell][d]);
+    }
+}
+
+const LineWalk& walkOfLine(FastVcf& s, int cell, int direction) {
+    int lineIndex = kCellLines.line[cell][direction];
+    uint64_t key = (static_cast<uint64_t>(lineIndex + 1) << 48) | s.lineCodes[lineIndex];
+    LineWalk& walk = s.walks[(key * 0x9E3779B97F4A7C15ull) >> (64 - kWalkCacheBits)];
+    if (walk.key != key) {
+        walk.key = key;
+        walk.count = 0;
+        LineGeometry line = lineThrough(cell / kBoardSize, cell % kBoardSize, direction);
+        walkLineThreats(s.cells, line.x0, line.y0, line.dx, line.dy, line.count,
+                        [&](int first, int second, int owner) {
+                            walk.first[walk.count] = static_cast<int16_t>(first);
+                            walk.second[walk.count] = static_cast<int16_t>(second);
+                            walk.owner[walk.count] = static_cast<int8_t>(owner);
+                            ++walk.count;
+                        });
+    }
+    return walk;
+}
+
+void collectLine(FastVcf& s, int cell, int direction) {
+    const LineWalk& walk = walkOfLine(s, cell, direction);
+    for (int k = 0; k < walk.count; ++k) append(s, walk.first[k], walk.second[k], walk.owner[k]);
 }
 
 void placeAndCollectFast(FastVcf& s, int cell, int colour) {
-    s.cells[cell] = static_cast<int8_t>(colour);
-    for (int direction = 0; direction < kDirectionCount; ++direction) {
-        collectLine(s, cell / kBoardSize, cell % kBoardSize, direction);
-    }
+    setTrialCell(s, cell, colour);
+    for (int direction = 0; direction < kDirectionCount; ++direction) collectLine(s, cell, direction);
 }
 
 // The defender's stone on `cell` completes a four of one of its Threats through that cell.
@@ -162,8 +225,8 @@ int searchFast(FastVcf& s, int attacker, Move* move, int lastThreat) {
         threat.used = 1;
         placeAndCollectFast(s, b, defender);
         int result = defenderMadeFour(s, b) ? 0 : searchFast(s, attacker, nullptr, t);
-        s.cells[a] = 0;
-        s.cells[b] = 0;
+        setTrialCell(s, a, 0);
+        setTrialCell(s, b, 0);
         threat.used = 0;
         truncate(s, savedCount);
         if (result == 1) {
@@ -182,34 +245,17 @@ bool defenderCanCompleteFive(const Position& position, int defender) {
     return false;
 }
 
-// Every stone's four lines, as the literal start-up walks them; each line is walked once and
-// its records copied for every further stone on it.
+// Every stone's four lines, as the literal start-up walks them.
 void collectStartingThreats(FastVcf& s) {
-    struct LineRecords {
-        int count;  // -1 until the line has been walked
-        int first[kThreatsPerLineWalk], second[kThreatsPerLineWalk], owner[kThreatsPerLineWalk];
-    };
-    static LineRecords lines[120];
-    for (LineRecords& line : lines) line.count = -1;
+    std::memset(s.lineCodes, 0, sizeof s.lineCodes);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        for (int d = 0; d < kDirectionCount; ++d) {
+            s.lineCodes[kCellLines.line[cell][d]] |= static_cast<uint64_t>(s.cells[cell]) << (2 * kCellLines.position[cell][d]);
+        }
+    }
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (s.cells[cell] <= 0) continue;
-        for (int direction = 0; direction < kDirectionCount; ++direction) {
-            LineGeometry geometry = lineThrough(cell / kBoardSize, cell % kBoardSize, direction);
-            LineRecords& records = lines[geometry.lineIndex];
-            if (records.count < 0) {
-                records.count = 0;
-                walkLineThreats(s.cells, geometry.x0, geometry.y0, geometry.dx, geometry.dy,
-                                geometry.count, [&](int first, int second, int owner) {
-                                    records.first[records.count] = first;
-                                    records.second[records.count] = second;
-                                    records.owner[records.count] = owner;
-                                    ++records.count;
-                                });
-            }
-            for (int k = 0; k < records.count; ++k) {
-                append(s, records.first[k], records.second[k], records.owner[k]);
-            }
-        }
+        for (int direction = 0; direction < kDirectionCount; ++direction) collectLine(s, cell, direction);
     }
 }
 
