@@ -1,7 +1,9 @@
 #!/bin/sh
-# Builds the brain and shows it answering a short scripted game.
+# Builds the brain and shows it playing a whole game against itself through the match tool:
+# both sides are real brain processes driven over pipes, as a tournament manager drives them.
 set -eu
 cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release --target pbrain-quintet
-printf 'START 20\nABOUT\nBEGIN\nTURN 10,10\nTURN 11,11\nTURN 8,8\nEND\n' | tee /dev/stderr | build/release/pbrain-quintet
+python3 tools/match.py --engine1 build/release/pbrain-quintet --engine2 build/release/pbrain-quintet \
+    --games 1 --openings random --opening-stones 4 --seed 3 --turn-ms 5000 --show-board
