@@ -103,10 +103,17 @@ run_table() {
         echo "check_windows: wine prefix ready after $(($(date +%s) - started)) s"
     fi
     echo "check_windows: protocol table with $1 $2"
-    QUINTET_BRAIN="$1 $2" "$process_test" || {
+    # One wine server for the whole table: otherwise every brain start pays for a new one.
+    server=$(dirname "$1")/wineserver
+    [ -x "$server" ] || server=wineserver
+    "$server" -p 2>/dev/null || true
+    status=0
+    QUINTET_BRAIN="$1 $2" "$process_test" || status=$?
+    "$server" -k 2>/dev/null || true
+    if [ "$status" -ne 0 ]; then
         echo "check_windows: protocol table failed for $2 under wine" >&2
         exit 1
-    }
+    fi
 }
 
 if [ -z "$process_test" ]; then

@@ -123,10 +123,12 @@ int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, M
 int candidateValue(FastSearch& search, int depth, int colour, Move* best, int low, int high) {
     Position& position = *search.position;
     int opponent = 3 - colour;
-    if (!best && depth < kVcfCheckDepth) return -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
+    if (!best && depth < kVcfCheckDepth)
+        return -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
     if (!mayDraw(search, depth - 1, opponent)) {
         int value = -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
-        if (value <= low && kVcfLossValue <= low) return value > kVcfLossValue ? value : kVcfLossValue;
+        if (value <= low && kVcfLossValue <= low)
+            return value > kVcfLossValue ? value : kVcfLossValue;
         return findVcfFast(position, opponent, nullptr) ? kVcfLossValue : value;
     }
     if (findVcfFast(position, opponent, nullptr)) return kVcfLossValue;

@@ -4,6 +4,10 @@
 //   level is skipped: that earlier try saw a superset of the same continuations and failed;
 // - the counter-four test looks only at the defender's Threats through the defender's new
 //   stone, since the test passed for the whole list before the try;
+// - a level below the first is remembered under everything its answer depends on: the cells,
+//   the records after the Threat played above it that can still be played (in list order), and
+//   the defender's Threats in the list (for the counter-four test). Different orders of the
+//   same tries reach the same such state again and again;
 // - the answer for a position and attacker is remembered.
 #include <cstring>
 
@@ -67,6 +71,35 @@ struct LineWalk {
     int8_t owner[kThreatsPerLineWalk];
 };
 
+// 2^16 remembered answers of levels, replaced on collision; a hit must match both keys.
+constexpr int kLevelMemoBits = 16;
+
+struct LevelEntry {
+    uint64_t key[2];
+    int8_t result;  // -1 for an unused entry
+};
+
+// Random keys for Threats, one table per independent state key.
+struct ThreatKeys {
+    uint64_t key[2][kThreatKeyCount];
+};
+
+constexpr ThreatKeys makeThreatKeys() {
+    ThreatKeys keys{};
+    uint64_t state[2] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull};
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < kThreatKeyCount; ++i) {
+            uint64_t z = (state[k] += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            keys.key[k][i] = z ^ (z >> 31);
+        }
+    }
+    return keys;
+}
+
+constexpr ThreatKeys kThreatKeys = makeThreatKeys();
+
 struct FastVcf {
     ThreatList list;
     int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
@@ -78,7 +111,11 @@ struct FastVcf {
     int defender;
     int8_t* cells;
     uint64_t lineCodes[kLineSlots];  // the cells of each line, 2 bits each, first cell lowest
+    uint64_t cellsKey[2];      // two independent Zobrist keys of the cells, trial stones included
+    uint64_t defenderKeys[2];  // XOR of the keys of the defender's Threats in the list
+    int defenderCopies[kThreatKeyCount];  // records of each defender Threat in the list
     MemoEntry memo[1 << kMemoBits];
+    LevelEntry levels[1 << kLevelMemoBits];
     LineWalk walks[1 << kWalkCacheBits];
 };
 
@@ -90,6 +127,7 @@ FastVcf& fastVcf() {
         static FastVcf state;
         std::memset(state.latestOfKey, 0xFF, sizeof state.latestOfKey);
         std::memset(state.latestThroughCell, 0xFF, sizeof state.latestThroughCell);
+        for (LevelEntry& entry : state.levels) entry.result = -1;
         gFast = &state;
     }
     return *gFast;
@@ -116,6 +154,11 @@ int threatKey(int first, int second, int owner) {
     return ((first * 16 + kStepCodes.code[second - first + 76]) << 1) | (owner - 1);
 }
 
+void toggleDefenderKey(FastVcf& s, int key) {
+    s.defenderKeys[0] ^= kThreatKeys.key[0][key];
+    s.defenderKeys[1] ^= kThreatKeys.key[1][key];
+}
+
 void append(FastVcf& s, int first, int second, int owner) {
     int n = s.list.count++;
     s.list.threats[n] = {static_cast<int8_t>(first / kBoardSize),
@@ -129,6 +172,7 @@ void append(FastVcf& s, int first, int second, int owner) {
     s.previousCopy[n] = s.latestOfKey[key];
     s.latestOfKey[key] = n;
     if (owner == s.defender) {
+        if (s.defenderCopies[key]++ == 0) toggleDefenderKey(s, key);
         s.nextThroughFirst[n] = s.latestThroughCell[first];
         s.nextThroughSecond[n] = s.latestThroughCell[second];
         s.latestThroughCell[first] = n;
@@ -143,6 +187,7 @@ void truncate(FastVcf& s, int count) {
         s.latestOfKey[s.keyOf[n]] = s.previousCopy[n];
         const Threat& threat = s.list.threats[n];
         if (threat.owner == s.defender) {
+            if (--s.defenderCopies[s.keyOf[n]] == 0) toggleDefenderKey(s, s.keyOf[n]);
             s.latestThroughCell[cellIndex(threat.firstX, threat.firstY)] = s.nextThroughFirst[n];
             s.latestThroughCell[cellIndex(threat.secondX, threat.secondY)] = s.nextThroughSecond[n];
         }
@@ -151,10 +196,14 @@ void truncate(FastVcf& s, int count) {
 }
 
 void setTrialCell(FastVcf& s, int cell, int colour) {
-    int change = s.cells[cell] ^ colour;
+    int old = s.cells[cell];
+    s.cellsKey[0] ^= cellHashKey(old, cell) ^ cellHashKey(colour, cell);
+    s.cellsKey[1] ^= cellCheckKey(old, cell) ^ cellCheckKey(colour, cell);
+    int change = old ^ colour;
     s.cells[cell] = static_cast<int8_t>(colour);
     for (int d = 0; d < kDirectionCount; ++d) {
-        s.lineCodes[kCellLines.line[cell][d]] ^= static_cast<uint64_t>(change) << (2 * kCellLines.position[cell][d]);
+        s.lineCodes[kCellLines.line[cell][d]] ^= static_cast<uint64_t>(change)
+                                                 << (2 * kCellLines.position[cell][d]);
     }
 }
 
@@ -184,7 +233,8 @@ void collectLine(FastVcf& s, int cell, int direction) {
 
 void placeAndCollectFast(FastVcf& s, int cell, int colour) {
     setTrialCell(s, cell, colour);
-    for (int direction = 0; direction < kDirectionCount; ++direction) collectLine(s, cell, direction);
+    for (int direction = 0; direction < kDirectionCount; ++direction)
+        collectLine(s, cell, direction);
 }
 
 // The defender's stone on `cell` completes a four of one of its Threats through that cell.
@@ -199,7 +249,39 @@ bool defenderMadeFour(const FastVcf& s, int cell) {
     return false;
 }
 
-int searchFast(FastVcf& s, int attacker, Move* move, int lastThreat) {
+// The key of a level: the cells, the defender's Threats, and the attacker's records after
+// `lastThreat` that can still be played or completed, in list order.
+void levelKey(const FastVcf& s, int attacker, int lastThreat, uint64_t key[2]) {
+    key[0] = s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker);
+    key[1] = s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker);
+    for (int t = lastThreat + 1; t < s.list.count; ++t) {
+        const Threat& threat = s.list.threats[t];
+        if (threat.owner != attacker) continue;
+        int first = s.cells[cellIndex(threat.firstX, threat.firstY)];
+        int second = s.cells[cellIndex(threat.secondX, threat.secondY)];
+        bool playable = (first == 0 || first == attacker) && (second == 0 || second == attacker) &&
+                        first + second != 2 * attacker;
+        if (!playable) continue;
+        key[0] = key[0] * 0x100000001B3ull + kThreatKeys.key[0][s.keyOf[t]];
+        key[1] = key[1] * 0xC6A4A7935BD1E995ull + kThreatKeys.key[1][s.keyOf[t]];
+    }
+}
+
+int searchLevel(FastVcf& s, int attacker, Move* move, int lastThreat);
+
+// A level below the first: its answer alone matters, so it can be remembered.
+int searchRememberedLevel(FastVcf& s, int attacker, int lastThreat) {
+    uint64_t key[2];
+    levelKey(s, attacker, lastThreat, key);
+    LevelEntry& entry = s.levels[key[0] >> (64 - kLevelMemoBits)];
+    if (entry.result >= 0 && entry.key[0] == key[0] && entry.key[1] == key[1]) return entry.result;
+    int result = searchLevel(s, attacker, nullptr, lastThreat);
+    LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
+    slot = {{key[0], key[1]}, static_cast<int8_t>(result)};
+    return result;
+}
+
+int searchLevel(FastVcf& s, int attacker, Move* move, int lastThreat) {
     int defender = 3 - attacker;
     for (int i = 2 * (lastThreat + 1); i < 2 * s.list.count; ++i) {
         int t = i / 2;
@@ -224,7 +306,7 @@ int searchFast(FastVcf& s, int attacker, Move* move, int lastThreat) {
         placeAndCollectFast(s, a, attacker);
         threat.used = 1;
         placeAndCollectFast(s, b, defender);
-        int result = defenderMadeFour(s, b) ? 0 : searchFast(s, attacker, nullptr, t);
+        int result = defenderMadeFour(s, b) ? 0 : searchRememberedLevel(s, attacker, t);
         setTrialCell(s, a, 0);
         setTrialCell(s, b, 0);
         threat.used = 0;
@@ -250,12 +332,14 @@ void collectStartingThreats(FastVcf& s) {
     std::memset(s.lineCodes, 0, sizeof s.lineCodes);
     for (int cell = 0; cell < kCellCount; ++cell) {
         for (int d = 0; d < kDirectionCount; ++d) {
-            s.lineCodes[kCellLines.line[cell][d]] |= static_cast<uint64_t>(s.cells[cell]) << (2 * kCellLines.position[cell][d]);
+            s.lineCodes[kCellLines.line[cell][d]] |= static_cast<uint64_t>(s.cells[cell])
+                                                     << (2 * kCellLines.position[cell][d]);
         }
     }
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (s.cells[cell] <= 0) continue;
-        for (int direction = 0; direction < kDirectionCount; ++direction) collectLine(s, cell, direction);
+        for (int direction = 0; direction < kDirectionCount; ++direction)
+            collectLine(s, cell, direction);
     }
 }
 
@@ -277,7 +361,9 @@ int findVcfFast(Position& position, int attacker, Move* move) {
         s.cells = position.cells;
         s.list.count = 0;
         collectStartingThreats(s);
-        result = searchFast(s, attacker, &first, -1);
+        s.cellsKey[0] = position.hash;
+        s.cellsKey[1] = position.check;
+        result = searchLevel(s, attacker, &first, -1);
         truncate(s, 0);
     }
     memo = {position.hash,
