@@ -1,0 +1,94 @@
+// The cost of one call of the VCF solvers on fixed positions: a chain of fours that ends in
+// nothing, the same chain ending in a double four, and a crowded board of 110 stones. The
+// records counter is the number of Threat records appended per call.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "eval/position.h"
+#include "eval/window_table.h"
+#include "search/counters.h"
+#include "search/vcf.h"
+
+namespace quintet {
+namespace {
+
+// Five fours in a chain, each closed three completed by the four before it, for colour 1.
+const std::vector<Move> kChain = {
+    {4, 3, 1},  {4, 4, 1},  {5, 3, 1},  {5, 5, 1},  {6, 3, 1},   {7, 6, 1},   {8, 6, 1},
+    {10, 7, 1}, {11, 8, 1}, {13, 8, 1}, {14, 7, 1}, {1, 3, 2},   {2, 2, 2},   {5, 6, 2},
+    {7, 3, 2},  {8, 5, 2},  {8, 8, 2},  {11, 6, 2}, {11, 10, 2}, {14, 11, 2}, {17, 4, 2}};
+
+// The closed three that turns the chain's last four into a double four: a win on the sixth
+// move.
+const std::vector<Move> kChainEnd = {{16, 6, 1}, {17, 6, 1}, {18, 6, 1}, {19, 6, 2}};
+
+// Row y of the picture is the string at index y, its character x the cell (x, y). No four is
+// on the board, and the lines through the stones are full of threes.
+const std::vector<std::string> kCrowdedPicture = {
+    ".O..X...O...O.......", ".......O....O.X....X", "X..O.O.O.O.O..X.XX..", "X..OX..OOO...XX.X.XO",
+    "X....O..OOO....XXX..", "......O....X.O.X.X..", "..XO..O.O.O....X....", "......OO.O..OX..OX..",
+    ".....O...OOO....X...", "...XXX..OOO..XOX..XX", "......XOO..O.OO.X...", "........X..O.OO.....",
+    ".......OX...O...X.X.", ".......O............", "........XO........X.", "...............OX...",
+    "........O.......X...", "X.X.X.X.X.O.OOXXX..X", "........X....X......", "........XX..........",
+};
+
+std::vector<Move> fromPicture(const std::vector<std::string>& rows) {
+    std::vector<Move> stones;
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+        for (int x = 0; x < static_cast<int>(rows[y].size()); ++x) {
+            if (rows[y][x] == 'X') stones.push_back({x, y, 1});
+            if (rows[y][x] == 'O') stones.push_back({x, y, 2});
+        }
+    }
+    return stones;
+}
+
+std::vector<Move> joined(std::vector<Move> first, const std::vector<Move>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Position laid(const std::vector<Move>& stones) {
+    buildEvaluationTables();
+    Position position;
+    clearPosition(position);
+    for (const Move& stone : stones) setCell(position, stone);
+    return position;
+}
+
+// One iteration is one call. The fast solver remembers answers by the position's keys, so its
+// check key is changed before every call: each call then solves afresh, as the first call on a
+// new position would.
+void BM_Solve(benchmark::State& state, int (*solve)(Position&, int, Move*),
+              const std::vector<Move>& stones, int attacker) {
+    Position position = laid(stones);
+    int64_t recordsBefore = gCounters.threatRecords;
+    int result = 0;
+    for (auto _ : state) {
+        ++position.check;
+        Move move;
+        result = solve(position, attacker, &move);
+        benchmark::DoNotOptimize(move);
+    }
+    state.counters["records"] =
+        benchmark::Counter(static_cast<double>(gCounters.threatRecords - recordsBefore),
+                           benchmark::Counter::kAvgIterations);
+    state.counters["win"] = result;
+}
+
+const std::vector<Move> kLongWin = joined(kChain, kChainEnd);
+const std::vector<Move> kCrowded = fromPicture(kCrowdedPicture);
+
+BENCHMARK_CAPTURE(BM_Solve, literal_no_win, findVcf, kChain, 1);
+BENCHMARK_CAPTURE(BM_Solve, literal_long_win, findVcf, kLongWin, 1);
+BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour1, findVcf, kCrowded, 1);
+BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour2, findVcf, kCrowded, 2);
+BENCHMARK_CAPTURE(BM_Solve, fast_no_win, findVcfFast, kChain, 1);
+BENCHMARK_CAPTURE(BM_Solve, fast_long_win, findVcfFast, kLongWin, 1);
+BENCHMARK_CAPTURE(BM_Solve, fast_crowded_colour1, findVcfFast, kCrowded, 1);
+BENCHMARK_CAPTURE(BM_Solve, fast_crowded_colour2, findVcfFast, kCrowded, 2);
+
+}  // namespace
+}  // namespace quintet
