@@ -16,12 +16,13 @@ int directionMaximum(const int8_t* levels) {
     return best;
 }
 
-// Both passes over per-cell levels, however the caller computes them.
-template <typename CellLevel>
-int collectInScanOrder(int colour, MoveList& list, int minimumLevel, CellLevel cellLevel) {
+// Both passes, over the cells that forEachCell visits in scan order, with their levels.
+template <typename ForEachCell, typename CellLevel>
+int collectInScanOrder(int colour, MoveList& list, int minimumLevel, ForEachCell forEachCell,
+                       CellLevel cellLevel) {
     int count = 0;
     int runningBest = 0;
-    for (int cell = 0; cell < kCellCount; ++cell) {
+    forEachCell([&](int cell) {
         int level = cellLevel(cell);
         if (level > runningBest) {
             if (level >= kRestartLevel) count = 0;
@@ -32,28 +33,22 @@ int collectInScanOrder(int colour, MoveList& list, int minimumLevel, CellLevel c
         if (level >= minimumLevel && urgent) {
             list.moves[count++] = {cell / kBoardSize, cell % kBoardSize, colour};
         }
-    }
-    for (int cell = 0; cell < kCellCount; ++cell) {
+    });
+    forEachCell([&](int cell) {
         if (cellLevel(cell) == MarkFourFromClosedThree) {
             list.moves[count++] = {cell / kBoardSize, cell % kBoardSize, colour};
         }
-    }
+    });
     return count;
-}
-
-template <typename Visit>
-void forEachSetCell(const uint64_t* words, Visit visit) {
-    for (int w = 0; w < kCellWords; ++w) {
-        for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
-            visit(w * 64 + std::countr_zero(bits));
-        }
-    }
 }
 
 }  // namespace
 
 int collectCandidates(const Position& position, int colour, MoveList& list, int minimumLevel) {
-    return collectInScanOrder(colour, list, minimumLevel, [&](int cell) {
+    auto everyCell = [](auto visit) {
+        for (int cell = 0; cell < kCellCount; ++cell) visit(cell);
+    };
+    return collectInScanOrder(colour, list, minimumLevel, everyCell, [&](int cell) {
         return directionMaximum(position.levels[colour][cell]);
     });
 }
@@ -61,28 +56,17 @@ int collectCandidates(const Position& position, int colour, MoveList& list, int 
 // Cells of level 0 neither change the running best nor are taken (the minimum level is at
 // least 1), so both passes can visit only the cells whose level is set, in the same order.
 int collectCandidatesFast(const Position& position, int colour, MoveList& list, int minimumLevel) {
-    const int8_t* levels = position.cellLevels[colour];
     const uint64_t* levelled = position.levelledCells[colour];
-    int count = 0;
-    int runningBest = 0;
-    forEachSetCell(levelled, [&](int cell) {
-        int level = levels[cell];
-        if (level > runningBest) {
-            if (level >= kRestartLevel) count = 0;
-            runningBest = level;
+    auto levelledCells = [&](auto visit) {
+        for (int w = 0; w < kCellWords; ++w) {
+            for (uint64_t bits = levelled[w]; bits != 0; bits &= bits - 1) {
+                visit(w * 64 + std::countr_zero(bits));
+            }
         }
-        bool urgent =
-            level >= runningBest || (runningBest == MarkThreeFromTwo && level == MarkMinor);
-        if (level >= minimumLevel && urgent) {
-            list.moves[count++] = {cell / kBoardSize, cell % kBoardSize, colour};
-        }
-    });
-    forEachSetCell(levelled, [&](int cell) {
-        if (levels[cell] == MarkFourFromClosedThree) {
-            list.moves[count++] = {cell / kBoardSize, cell % kBoardSize, colour};
-        }
-    });
-    return count;
+    };
+    const int8_t* levels = position.cellLevels[colour];
+    return collectInScanOrder(colour, list, minimumLevel, levelledCells,
+                              [&](int cell) { return levels[cell]; });
 }
 
 }  // namespace quintet
