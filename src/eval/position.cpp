@@ -52,6 +52,39 @@ void raise(int8_t& level, int8_t mark) {
     if (mark > level) level = mark;
 }
 
+// What the scan of a line gives: its score, whether it holds a marking pattern, and the levels
+// of both colours at each position.
+struct LineEvaluation {
+    uint64_t key;  // the line's index and its 2-bit cell codes; 0 for an unused entry
+    int score;
+    int8_t marking;
+    int8_t levels[2][kBoardSize];
+};
+
+// A line's evaluation depends on its cells alone, so scans are remembered under an exact key:
+// 2^15 entries of 56 bytes (1.75 MiB), replaced on collision. The cache changes no result.
+constexpr int kEvaluationCacheBits = 15;
+LineEvaluation gEvaluations[1 << kEvaluationCacheBits];
+
+const LineEvaluation& evaluationOf(int lineIndex, uint64_t code, const int8_t* codes, int count) {
+    uint64_t key = (static_cast<uint64_t>(lineIndex + 1) << 48) | code;
+    LineEvaluation& entry =
+        gEvaluations[(key * 0x9E3779B97F4A7C15ull) >> (64 - kEvaluationCacheBits)];
+    if (entry.key == key) return entry;
+    entry = {};
+    entry.key = key;
+    scanLine(codes, count, [&](int pos, const Pattern& pattern, int id) {
+        int owner = id > 0 ? 0 : 1;
+        for (int j = 0; j < pattern.length; ++j) {
+            raise(entry.levels[owner][pos + j], pattern.attackMarks[j]);
+            raise(entry.levels[1 - owner][pos + j], pattern.defendMarks[j]);
+        }
+        entry.score += id > 0 ? pattern.score : -pattern.score;
+        if (id != 1 && id != -1) entry.marking = 1;
+    });
+    return entry;
+}
+
 }  // namespace
 
 uint64_t cellHashKey(int colour, int cell) {
@@ -99,75 +132,47 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
                   int direction) {
     position.totalScore -= position.lineScores[lineIndex];
 
-    int8_t codes[kBoardSize];   // a line has at most 20 cells
-    int lineCells[kBoardSize];  // the cell index of each position of the line
-    int8_t oldLevels[2][kBoardSize];
+    int8_t codes[kBoardSize] = {};  // a line has at most 20 cells
+    int lineCells[kBoardSize];      // the cell index of each position of the line
+    uint64_t code = 0;
     for (int i = 0; i < count; ++i) {
         int cell = cellIndex(x0 + i * dx, y0 + i * dy);
         lineCells[i] = cell;
         codes[i] = position.cells[cell];
-        oldLevels[0][i] = position.levels[1][cell][direction];
-        oldLevels[1][i] = position.levels[2][cell][direction];
-        position.levels[1][cell][direction] = 0;
-        position.levels[2][cell][direction] = 0;
+        code |= static_cast<uint64_t>(codes[i]) << (2 * i);
     }
+    const LineEvaluation& evaluation = evaluationOf(lineIndex, code, codes, count);
 
-    int sum = 0;
-    bool marking = false;
-    scanLine(codes, count, [&](int pos, const Pattern& pattern, int id) {
-        int owner = id > 0 ? 1 : 2;
-        int opponent = 3 - owner;
-        for (int j = 0; j < pattern.length; ++j) {
-            int cell = lineCells[pos + j];
-            raise(position.levels[owner][cell][direction], pattern.attackMarks[j]);
-            raise(position.levels[opponent][cell][direction], pattern.defendMarks[j]);
-        }
-        sum += id > 0 ? pattern.score : -pattern.score;
-        marking = marking || (id != 1 && id != -1);
-    });
-
-    position.lineScores[lineIndex] = static_cast<float>(sum);
-    position.totalScore += static_cast<float>(sum);
-    position.markingLines[direction] += (marking ? 1 : 0) - position.lineMarks[lineIndex];
-    position.lineMarks[lineIndex] = marking ? 1 : 0;
     // Most cells keep their levels; only the others need their cell levels recomputed.
     for (int i = 0; i < count; ++i) {
-        int cell = lineCells[i];
-        if (position.levels[1][cell][direction] != oldLevels[0][i] ||
-            position.levels[2][cell][direction] != oldLevels[1][i]) {
-            refreshCellLevels(position, cell);
+        int8_t* own = &position.levels[1][lineCells[i]][direction];
+        int8_t* other = &position.levels[2][lineCells[i]][direction];
+        if (*own != evaluation.levels[0][i] || *other != evaluation.levels[1][i]) {
+            *own = evaluation.levels[0][i];
+            *other = evaluation.levels[1][i];
+            refreshCellLevels(position, lineCells[i]);
         }
     }
+    position.lineScores[lineIndex] = static_cast<float>(evaluation.score);
+    position.totalScore += static_cast<float>(evaluation.score);
+    position.markingLines[direction] += evaluation.marking - position.lineMarks[lineIndex];
+    position.lineMarks[lineIndex] = evaluation.marking;
 }
-
-}  // namespace quintet
-
-namespace quintet {
-namespace {
-
-// The score of a line's codes: the scan of evaluateLine without its marks.
-int scoreOfCodes(const int8_t* codes, int count) {
-    int sum = 0;
-    scanLine(codes, count, [&](int, const Pattern& pattern, int id) {
-        sum += id > 0 ? pattern.score : -pattern.score;
-    });
-    return sum;
-}
-
-}  // namespace
 
 int totalAfterStone(const Position& position, int x, int y, int colour) {
     int total = static_cast<int>(position.totalScore);
     int target = cellIndex(x, y);
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         LineGeometry line = lineThrough(x, y, direction);
-        int8_t codes[kBoardSize];  // a line has at most 20 cells
+        int8_t codes[kBoardSize] = {};  // a line has at most 20 cells
+        uint64_t code = 0;
         for (int i = 0; i < line.count; ++i) {
             int cell = cellIndex(line.x0 + i * line.dx, line.y0 + i * line.dy);
             codes[i] = cell == target ? static_cast<int8_t>(colour) : position.cells[cell];
+            code |= static_cast<uint64_t>(codes[i]) << (2 * i);
         }
-        total +=
-            scoreOfCodes(codes, line.count) - static_cast<int>(position.lineScores[line.lineIndex]);
+        total += evaluationOf(line.lineIndex, code, codes, line.count).score -
+                 static_cast<int>(position.lineScores[line.lineIndex]);
     }
     return total;
 }

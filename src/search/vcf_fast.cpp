@@ -11,6 +11,7 @@
 // - the answer for a position and attacker is remembered.
 #include <cstring>
 
+#include "eval/lines.h"
 #include "search/counters.h"
 #include "search/threat_walk.h"
 #include "search/vcf.h"
@@ -33,31 +34,6 @@ struct MemoEntry {
     int8_t result;
     int8_t x, y;
 };
-
-// Where each cell sits on its four lines: the line's index and the cell's position along it.
-struct CellLines {
-    uint8_t line[kCellCount][kDirectionCount];
-    uint8_t position[kCellCount][kDirectionCount];
-};
-
-constexpr CellLines makeCellLines() {
-    CellLines table{};
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            int cell = cellIndex(x, y);
-            int s = x + y;
-            int line[4] = {x, 20 + y, x > y ? 40 + x - y : 60 + y - x, 80 + s};
-            int position[4] = {y, x, x > y ? y : x, s < kBoardSize ? y : kBoardSize - 1 - x};
-            for (int d = 0; d < 4; ++d) {
-                table.line[cell][d] = static_cast<uint8_t>(line[d]);
-                table.position[cell][d] = static_cast<uint8_t>(position[d]);
-            }
-        }
-    }
-    return table;
-}
-
-constexpr CellLines kCellLines = makeCellLines();
 
 // The Threats of a line depend on its cells alone, so each walk is remembered under the line's
 // index and its 2-bit cell codes, an exact key; 2^14 entries, replaced on collision.
@@ -202,13 +178,13 @@ void setTrialCell(FastVcf& s, int cell, int colour) {
     int change = old ^ colour;
     s.cells[cell] = static_cast<int8_t>(colour);
     for (int d = 0; d < kDirectionCount; ++d) {
-        s.lineCodes[kCellLines.line[cell][d]] ^= static_cast<uint64_t>(change)
-                                                 << (2 * kCellLines.position[cell][d]);
+        s.lineCodes[kLines.line[cell][d]] ^= static_cast<uint64_t>(change)
+                                             << (2 * kLines.position[cell][d]);
     }
 }
 
 const LineWalk& walkOfLine(FastVcf& s, int cell, int direction) {
-    int lineIndex = kCellLines.line[cell][direction];
+    int lineIndex = kLines.line[cell][direction];
     uint64_t key = (static_cast<uint64_t>(lineIndex + 1) << 48) | s.lineCodes[lineIndex];
     LineWalk& walk = s.walks[(key * 0x9E3779B97F4A7C15ull) >> (64 - kWalkCacheBits)];
     if (walk.key != key) {
@@ -332,8 +308,8 @@ void collectStartingThreats(FastVcf& s) {
     std::memset(s.lineCodes, 0, sizeof s.lineCodes);
     for (int cell = 0; cell < kCellCount; ++cell) {
         for (int d = 0; d < kDirectionCount; ++d) {
-            s.lineCodes[kCellLines.line[cell][d]] |= static_cast<uint64_t>(s.cells[cell])
-                                                     << (2 * kCellLines.position[cell][d]);
+            s.lineCodes[kLines.line[cell][d]] |= static_cast<uint64_t>(s.cells[cell])
+                                                 << (2 * kLines.position[cell][d]);
         }
     }
     for (int cell = 0; cell < kCellCount; ++cell) {
