@@ -5,12 +5,21 @@
 //   bench            the brain's own search
 //   bench literal    the literal reference search
 //   bench both       both, side by side; fails if any move or generator state differs
+//   bench replay FILE [GAMES]
+//                    both searches on every position of the games in FILE (one game a line,
+//                    stones "x,y" in order, as the match tool's --moves-out writes them), with
+//                    the slowest, 99th percentile and median time of each
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench_suite.h"
 #include "eval/position.h"
@@ -37,10 +46,10 @@ struct Searchers {
     FastSearch fast;
 };
 
-Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal) {
+Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal, bool freshTable = true) {
     int colour = layBenchPosition(s.position, entry.moves);
     s.random = RandomSource{};
-    clearFastSearch(s.fast);
+    if (freshTable) clearFastSearch(s.fast);
     SearchCounters before = gCounters;
     Figures figures{};
     figures.move = {0, 0, colour};
@@ -132,13 +141,67 @@ int run(std::string_view mode) {
     return mismatches == 0 ? 0 : 1;
 }
 
+void printPercentiles(const char* label, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    auto at = [&](double fraction) {
+        return times[static_cast<std::size_t>(fraction * static_cast<double>(times.size() - 1))];
+    };
+    std::printf("%s: %zu moves, slowest %.1f ms, 99th percentile %.1f ms, median %.2f ms\n", label,
+                times.size(), times.back() * 1000, at(0.99) * 1000, at(0.5) * 1000);
+}
+
+int replay(const char* path, int games) {
+    buildEvaluationTables();
+    std::ifstream file(path);
+    if (!file) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 2;
+    }
+    auto s = std::make_unique<Searchers>();
+    s->literal.position = s->fast.position = &s->position;
+    s->literal.random = s->fast.random = &s->random;
+    std::vector<double> fastTimes, literalTimes;
+    int mismatches = 0;
+    std::string line;
+    for (int game = 0; game < games && std::getline(file, line); ++game) {
+        line = line.substr(0, line.find('#'));
+        std::string prefix;
+        std::size_t start = 0;
+        while (true) {
+            BenchPosition entry{"replay", prefix};
+            // The brain keeps its table from move to move of a game.
+            Figures fast = searchOnce(*s, entry, false, prefix.empty());
+            Figures literal = searchOnce(*s, entry, true);
+            fastTimes.push_back(fast.seconds);
+            literalTimes.push_back(literal.seconds);
+            if (fast.moved != literal.moved || fast.move.x != literal.move.x ||
+                fast.move.y != literal.move.y || fast.randomState != literal.randomState) {
+                ++mismatches;
+                std::printf("MISMATCH game %d after %s\n", game + 1, prefix.c_str());
+            }
+            std::size_t stone = line.find_first_not_of(' ', start);
+            if (stone == std::string::npos) break;
+            std::size_t end = line.find(' ', stone);
+            prefix += line.substr(stone, end - stone) + " ";
+            if (end == std::string::npos) break;
+            start = end;
+        }
+    }
+    printPercentiles("fast", fastTimes);
+    printPercentiles("literal", literalTimes);
+    std::printf("mismatches %d\n", mismatches);
+    return mismatches == 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace quintet
 
 int main(int argc, char** argv) {
     std::string_view mode = argc > 1 ? argv[1] : "fast";
+    if (mode == "replay" && argc > 2)
+        return quintet::replay(argv[2], argc > 3 ? std::atoi(argv[3]) : 1 << 30);
     if (mode != "fast" && mode != "literal" && mode != "both") {
-        std::fprintf(stderr, "usage: %s [fast|literal|both]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [fast|literal|both|replay FILE [GAMES]]\n", argv[0]);
         return 2;
     }
     return quintet::run(mode);

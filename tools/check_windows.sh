@@ -103,10 +103,13 @@ run_table() {
         echo "check_windows: wine prefix ready after $(($(date +%s) - started)) s"
     fi
     echo "check_windows: protocol table with $1 $2"
-    # One wine server for the whole table: otherwise every brain start pays for a new one.
+    # One wine server for the whole table, with wine's own services started here, away from
+    # the brain's pipes: a service that a brain's start spawned would inherit its output and
+    # keep it open after the brain has exited. It also spares every brain start a new server.
     server=$(dirname "$1")/wineserver
     [ -x "$server" ] || server=wineserver
     "$server" -p 2>/dev/null || true
+    "$1" wineboot </dev/null >/dev/null 2>&1 || true
     status=0
     QUINTET_BRAIN="$1 $2" "$process_test" || status=$?
     "$server" -k 2>/dev/null || true
