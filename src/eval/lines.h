@@ -1,5 +1,5 @@
-// The board's 118 lines as constant tables: the cells of each line in order, and for each
-// cell and direction the line through it and the cell's position along that line.
+// The board's 118 lines: the line of each direction through a cell, and constant tables of
+// the cells of each line in order and of each cell's line and position along it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,30 @@
 namespace quintet {
 
 constexpr int kLineCount = 120;  // line indexes 0-118; 40 and 119 name no line
+
+// The line of a direction through a cell: its start cell, step, length and index. Lines are
+// numbered 0-19 (x fixed), 20-39 (y fixed), 41-59 and 60-79 (the rising diagonals below and
+// above the main one) and 80-118 (the falling diagonals by x + y).
+struct LineGeometry {
+    int x0, y0, dx, dy, count, lineIndex;
+};
+
+constexpr LineGeometry lineThrough(int x, int y, int direction) {
+    switch (direction) {
+        case 0:
+            return {x, 0, 0, 1, kBoardSize, x};
+        case 1:
+            return {0, y, 1, 0, kBoardSize, 20 + y};
+        case 2:
+            if (x > y) return {x - y, 0, 1, 1, kBoardSize - (x - y), 40 + (x - y)};
+            return {0, y - x, 1, 1, kBoardSize - (y - x), 60 + (y - x)};
+        default: {
+            int s = x + y;
+            if (s < kBoardSize) return {s, 0, -1, 1, s + 1, 80 + s};
+            return {kBoardSize - 1, s - (kBoardSize - 1), -1, 1, 39 - s, 80 + s};
+        }
+    }
+}
 
 struct LineTables {
     int16_t cells[kLineCount][kBoardSize];  // the cells of a line, from its start cell on
@@ -22,16 +46,14 @@ constexpr LineTables makeLineTables() {
     for (int x = 0; x < kBoardSize; ++x) {
         for (int y = 0; y < kBoardSize; ++y) {
             int cell = cellIndex(x, y);
-            int sum = x + y;
-            int line[4] = {x, 20 + y, x > y ? 40 + x - y : 60 + y - x, 80 + sum};
-            int position[4] = {y, x, x > y ? y : x, sum < kBoardSize ? y : kBoardSize - 1 - x};
             for (int d = 0; d < kDirectionCount; ++d) {
-                tables.line[cell][d] = static_cast<uint8_t>(line[d]);
-                tables.position[cell][d] = static_cast<uint8_t>(position[d]);
-                tables.cells[line[d]][position[d]] = static_cast<int16_t>(cell);
-                if (position[d] + 1 > tables.length[line[d]]) {
-                    tables.length[line[d]] = static_cast<int8_t>(position[d] + 1);
-                }
+                LineGeometry geometry = lineThrough(x, y, d);
+                int position = geometry.dy != 0 ? (y - geometry.y0) / geometry.dy
+                                                : (x - geometry.x0) / geometry.dx;
+                tables.line[cell][d] = static_cast<uint8_t>(geometry.lineIndex);
+                tables.position[cell][d] = static_cast<uint8_t>(position);
+                tables.cells[geometry.lineIndex][position] = static_cast<int16_t>(cell);
+                tables.length[geometry.lineIndex] = static_cast<int8_t>(geometry.count);
             }
         }
     }

@@ -94,23 +94,6 @@ uint64_t cellCheckKey(int colour, int cell) {
     return kZobrist.check[colour][cell];
 }
 
-LineGeometry lineThrough(int x, int y, int direction) {
-    switch (direction) {
-        case 0:
-            return {x, 0, 0, 1, kBoardSize, x};
-        case 1:
-            return {0, y, 1, 0, kBoardSize, 20 + y};
-        case 2:
-            if (x > y) return {x - y, 0, 1, 1, kBoardSize - (x - y), 40 + (x - y)};
-            return {0, y - x, 1, 1, kBoardSize - (y - x), 60 + (y - x)};
-        default: {
-            int s = x + y;
-            if (s < kBoardSize) return {s, 0, -1, 1, s + 1, 80 + s};
-            return {kBoardSize - 1, s - (kBoardSize - 1), -1, 1, 39 - s, 80 + s};
-        }
-    }
-}
-
 void clearPosition(Position& position) {
     std::memset(&position, 0, sizeof position);
 }

@@ -5,12 +5,12 @@
 #include <cstdint>
 
 #include "eval/board.h"
+#include "eval/lines.h"
 
 namespace quintet {
 
-// Lines are numbered 0-19 (x fixed), 20-39 (y fixed), 41-59 and 60-79 (the two halves of the
-// rising diagonals) and 80-118 (the falling diagonals by x + y); slots 40 and 119 stay empty.
-constexpr int kLineSlots = 120;
+// One slot per line index (see lineThrough); slots 40 and 119 stay empty.
+constexpr int kLineSlots = kLineCount;
 constexpr int kCellWords = (kCellCount + 63) / 64;
 
 struct Position {
@@ -28,13 +28,6 @@ struct Position {
     uint64_t hash;                      // Zobrist key of the cells
     uint64_t check;                     // a second, independent key, to verify hash matches
 };
-
-// The line of a direction through a cell: its start cell, step, length and index.
-struct LineGeometry {
-    int x0, y0, dx, dy, count, lineIndex;
-};
-
-LineGeometry lineThrough(int x, int y, int direction);
 
 void clearPosition(Position& position);
 void setCell(Position& position, const Move& move);
