@@ -1,6 +1,8 @@
 // Board geometry shared by every module: the 20 x 20 board, the Move record and the cell index.
 #pragma once
 
+#include <cstdint>
+
 namespace quintet {
 
 constexpr int kBoardSize = 20;
@@ -14,11 +16,15 @@ struct Move {
     int colour = 0;
 };
 
-constexpr int cellIndex(int x, int y) {
-    return x * kBoardSize + y;
-}
-constexpr int otherColour(int colour) {
-    return 3 - colour;
+constexpr int cellIndex(int x, int y) { return x * kBoardSize + y; }
+
+// A 64-bit mixing generator for the hashing keys, which are built from fixed seeds so that
+// they are the same in every run and on every platform.
+constexpr uint64_t splitMix64(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 }  // namespace quintet

@@ -13,13 +13,6 @@ struct ZobristKeys {
     uint64_t check[3][kCellCount];
 };
 
-constexpr uint64_t splitMix64(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 // Fixed seeds, so that the keys are the same in every run.
 constexpr ZobristKeys makeZobristKeys() {
     ZobristKeys keys{};

@@ -64,12 +64,7 @@ constexpr ThreatKeys makeThreatKeys() {
     ThreatKeys keys{};
     uint64_t state[2] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull};
     for (int k = 0; k < 2; ++k) {
-        for (int i = 0; i < kThreatKeyCount; ++i) {
-            uint64_t z = (state[k] += 0x9E3779B97F4A7C15ull);
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-            keys.key[k][i] = z ^ (z >> 31);
-        }
+        for (int i = 0; i < kThreatKeyCount; ++i) keys.key[k][i] = splitMix64(state[k]);
     }
     return keys;
 }
