@@ -17,6 +17,7 @@ struct Move {
 };
 
 constexpr int cellIndex(int x, int y) { return x * kBoardSize + y; }
+constexpr int otherColour(int colour) { return 3 - colour; }
 
 // A 64-bit mixing generator for the hashing keys, which are built from fixed seeds so that
 // they are the same in every run and on every platform.
