@@ -91,6 +91,10 @@ Position referencePosition(const int8_t* cells) {
             for (int d = 0; d < 4; ++d)
                 raiseTo(ref.cellLevels[colour][cell], ref.levels[colour][cell][d]);
         }
+        for (int d = 0; d < 4; ++d) {
+            ref.lineCodes[kLines.line[cell][d]] |= static_cast<uint64_t>(cells[cell])
+                                                   << (2 * kLines.position[cell][d]);
+        }
         ref.hash ^= cellHashKey(cells[cell], cell);
         ref.check ^= cellCheckKey(cells[cell], cell);
     }
@@ -148,6 +152,8 @@ std::string firstDifference(const Position& actual, const Position& expected) {
         out << "total " << actual.totalScore << ", expected " << expected.totalScore;
     } else if (!std::equal(actual.markingLines, actual.markingLines + 4, expected.markingLines)) {
         out << "marking lines per direction differ";
+    } else if (!std::equal(actual.lineCodes, actual.lineCodes + kLineSlots, expected.lineCodes)) {
+        out << "line codes differ from the cells";
     } else if (actual.hash != expected.hash || actual.check != expected.check) {
         out << "Zobrist keys differ from those of the stones";
     }

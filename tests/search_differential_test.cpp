@@ -112,6 +112,30 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralOnTheQuickBenchPositions) {
     }
 }
 
+// Colour 1 has a five and colour 2 an open four, so the total stays below 5000 after colour 2
+// completes its own five; colour 1's (9,5) then makes colour 2's line read from (9,5) as a broken
+// four, its five is no longer counted, and that five test ends a node with a value far below
+// the values seen before it. A cut-off at beta there once gave another move at depth 3.
+TEST(SearchDifferentialTest, FastSearchMatchesLiteralWhenAStoneUndoesAFive) {
+    auto s = makeSearchers();
+    const Move stones[] = {{6, 8, 1},   {6, 10, 1},  {8, 10, 2}, {8, 12, 1},  {9, 8, 2},
+                           {9, 9, 2},   {9, 10, 2},  {9, 11, 2}, {10, 9, 1},  {10, 10, 1},
+                           {10, 11, 1}, {10, 12, 2}, {11, 9, 2}, {11, 10, 1}, {11, 11, 1},
+                           {11, 12, 1}, {11, 13, 1}, {11, 14, 1}};
+    for (const Move& stone : stones) setCell(s->position, stone);
+    for (int depth = 1; depth <= kRootDepth; ++depth) {
+        Move literal{-1, -1, 2};
+        Move fast{-1, -1, 2};
+        s->fastRandom = s->literalRandom;
+        int literalValue = static_cast<int>(negamax(s->literal, depth, 2, &literal, kMinimumLevel));
+        int fastValue = fastNegamax(s->fast, depth, 2, &fast);
+        EXPECT_EQ(literalValue, fastValue) << "depth " << depth;
+        EXPECT_EQ(literal.x, fast.x) << "depth " << depth;
+        EXPECT_EQ(literal.y, fast.y) << "depth " << depth;
+        EXPECT_EQ(s->literalRandom.state, s->fastRandom.state) << "depth " << depth;
+    }
+}
+
 // Games in which a third of the moves are random cells near the centre, so that positions
 // without any pattern (and the fallback draws they cause) keep coming back.
 TEST(SearchDifferentialTest, FastSearchMatchesLiteralThroughSemiRandomGames) {

@@ -59,11 +59,14 @@ struct LineEvaluation {
 constexpr int kEvaluationCacheBits = 15;
 LineEvaluation gEvaluations[1 << kEvaluationCacheBits];
 
-const LineEvaluation& evaluationOf(int lineIndex, uint64_t code, const int8_t* codes, int count) {
+const LineEvaluation& evaluationOf(int lineIndex, uint64_t code) {
     uint64_t key = (static_cast<uint64_t>(lineIndex + 1) << 48) | code;
     LineEvaluation& entry =
         gEvaluations[(key * 0x9E3779B97F4A7C15ull) >> (64 - kEvaluationCacheBits)];
     if (entry.key == key) return entry;
+    int count = kLines.length[lineIndex];
+    int8_t codes[kBoardSize] = {};  // a line has at most 20 cells
+    for (int i = 0; i < count; ++i) codes[i] = static_cast<int8_t>((code >> (2 * i)) & 3);
     entry = {};
     entry.key = key;
     scanLine(codes, count, [&](int pos, const Pattern& pattern, int id) {
@@ -108,16 +111,15 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
                   int direction) {
     position.totalScore -= position.lineScores[lineIndex];
 
-    int8_t codes[kBoardSize] = {};  // a line has at most 20 cells
-    int lineCells[kBoardSize];      // the cell index of each position of the line
+    int lineCells[kBoardSize];  // the cell index of each position of the line
     uint64_t code = 0;
     for (int i = 0; i < count; ++i) {
         int cell = cellIndex(x0 + i * dx, y0 + i * dy);
         lineCells[i] = cell;
-        codes[i] = position.cells[cell];
-        code |= static_cast<uint64_t>(codes[i]) << (2 * i);
+        code |= static_cast<uint64_t>(position.cells[cell]) << (2 * i);
     }
-    const LineEvaluation& evaluation = evaluationOf(lineIndex, code, codes, count);
+    position.lineCodes[lineIndex] = code;
+    const LineEvaluation& evaluation = evaluationOf(lineIndex, code);
 
     // Most cells keep their levels; only the others need their cell levels recomputed.
     for (int i = 0; i < count; ++i) {
@@ -137,18 +139,13 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
 
 int totalAfterStone(const Position& position, int x, int y, int colour) {
     int total = static_cast<int>(position.totalScore);
-    int target = cellIndex(x, y);
+    int cell = cellIndex(x, y);
     for (int direction = 0; direction < kDirectionCount; ++direction) {
-        LineGeometry line = lineThrough(x, y, direction);
-        int8_t codes[kBoardSize] = {};  // a line has at most 20 cells
-        uint64_t code = 0;
-        for (int i = 0; i < line.count; ++i) {
-            int cell = cellIndex(line.x0 + i * line.dx, line.y0 + i * line.dy);
-            codes[i] = cell == target ? static_cast<int8_t>(colour) : position.cells[cell];
-            code |= static_cast<uint64_t>(codes[i]) << (2 * i);
-        }
-        total += evaluationOf(line.lineIndex, code, codes, line.count).score -
-                 static_cast<int>(position.lineScores[line.lineIndex]);
+        int line = kLines.line[cell][direction];
+        int shift = 2 * kLines.position[cell][direction];
+        uint64_t code = (position.lineCodes[line] & ~(uint64_t{3} << shift)) |
+                        (static_cast<uint64_t>(colour) << shift);
+        total += evaluationOf(line, code).score - static_cast<int>(position.lineScores[line]);
     }
     return total;
 }

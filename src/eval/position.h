@@ -25,6 +25,7 @@ struct Position {
     uint64_t levelledCells[3][kCellWords];  // bit c set when cellLevels of cell c is not 0
     int8_t lineMarks[kLineSlots];       // 1 when the line holds a counted pattern other than a five
     int markingLines[kDirectionCount];  // lines of each direction whose lineMarks is 1
+    uint64_t lineCodes[kLineSlots];     // each line's cells, 2 bits each, its first cell lowest
     uint64_t hash;                      // Zobrist key of the cells
     uint64_t check;                     // a second, independent key, to verify hash matches
 };

@@ -4,8 +4,11 @@
 // its window (alpha, beta) and a bound outside it, as long as
 // - a child is searched with a lower bound of at most 5000, so that "worth more than 5000" is
 //   always decided, and the first such candidate ends the node as it does literally;
-// - the node's value is at least the largest value seen so far (a later winning candidate is
-//   worth more than every earlier one), so a cut-off at beta is sound.
+// - a cut-off at beta is taken only where the node's value is at least the largest value seen
+//   so far. A later winning candidate is worth more than every earlier one, but a later five
+//   test can end the node with a low value: a stone can undo a five of its own colour (the run
+//   is then counted from another cell, with another pattern), so the cut-off first makes sure
+//   that the next candidate to pass the five test, if any, is not worth less than beta.
 // The generator is the catch: a node without candidates draws a fallback cell, so a subtree
 // that may hold one is walked in full and in order, and only subtrees that provably draw
 // nothing are cut and kept in the table (their value depends on the cells, depth and colour
@@ -98,9 +101,9 @@ void store(FastSearch& search, int depth, int colour, int value, int alpha, int 
 }
 
 // The last ply before the leaves: a candidate's value is the total after it, which the line
-// scores give without placing the stone.
-int searchLastPly(FastSearch& search, const MoveList& list, int count, int colour, int beta,
-                  bool bounded) {
+// scores give without placing the stone. Every candidate is valued, since a cut-off would have
+// to value the rest anyway to rule out a five test below beta.
+int searchLastPly(FastSearch& search, const MoveList& list, int count, int colour) {
     const Position& position = *search.position;
     int bestValue = kStartingBest;
     for (int i = 0; i < count; ++i) {
@@ -109,9 +112,19 @@ int searchLastPly(FastSearch& search, const MoveList& list, int count, int colou
         int value = colour == 1 ? total : -total;
         if (std::abs(total) > kFiveThreshold) return value;
         if (value > bestValue) bestValue = value;
-        if (bounded && bestValue >= beta) return bestValue;
     }
     return bestValue;
+}
+
+// Whether the first candidate from `from` on whose stone takes the total beyond 5000 (and so
+// ends the node with its own value) is worth less than beta.
+bool nextFiveTestFallsBelow(const Position& position, const MoveList& list, int from, int count,
+                            int colour, int beta) {
+    for (int i = from; i < count; ++i) {
+        int total = totalAfterStone(position, list.moves[i].x, list.moves[i].y, colour);
+        if (std::abs(total) > kFiveThreshold) return (colour == 1 ? total : -total) < beta;
+    }
+    return false;
 }
 
 int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, Move* best);
@@ -163,7 +176,7 @@ int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, M
         haveBest = true;
     }
     if (depth == 1 && !best && kVcfCheckDepth > 1) {
-        return searchLastPly(search, list, count, colour, beta, bounded);
+        return searchLastPly(search, list, count, colour);
     }
 
     int bestValue = kStartingBest;
@@ -177,10 +190,11 @@ int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, M
             if (tabled) store(search, depth, colour, value, -kInfinity, kInfinity);
             return value;
         }
-        // A subtree that may draw is walked in full: past beta only "more than 5000" matters.
+        // A subtree that may draw is walked in full, and so is a node that could not be cut at
+        // beta: past beta only "more than 5000" matters.
         int low = bestValue > alpha ? bestValue : alpha;
         int high = beta;
-        if (!bounded) {
+        if (!bounded || bestValue >= beta) {
             if (bestValue >= beta) low = kWinThreshold;
             if (high <= kWinThreshold) high = kWinThreshold + 1;
         }
@@ -201,7 +215,8 @@ int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, M
             bestMove = move;
             haveBest = true;
         }
-        if (bounded && !best && bestValue >= beta) {
+        if (bounded && !best && bestValue >= beta &&
+            !nextFiveTestFallsBelow(position, list, i + 1, count, colour, beta)) {
             if (tabled) store(search, depth, colour, bestValue, alpha, beta);
             return bestValue;
         }
