@@ -131,6 +131,16 @@ TEST_F(EngineState, BeginOpensWithColourTwoAtTheCentre) {
     EXPECT_EQ(engine->ownColour, 2);
 }
 
+// BEGIN asks for a game's first move, so it starts a new game: its stone never lands on a
+// stone left by earlier commands.
+TEST_F(EngineState, BeginAfterMovesStartsANewGame) {
+    EXPECT_EQ(play("TURN 9,9\nEND\n"), "9,10\n");
+    EXPECT_EQ(play("BEGIN\nEND\n"), "9,9\n");
+    EXPECT_EQ(cell(9, 9), 2);
+    EXPECT_EQ(stoneCount(), 1);
+    EXPECT_EQ(engine->ownColour, 2);
+}
+
 TEST_F(EngineState, TurnPlacesTheOpponentThenTheBrain) {
     EXPECT_EQ(play("TURN 3,4\nEND\n"), "9,10\n");
     EXPECT_EQ(cell(3, 4), 2);

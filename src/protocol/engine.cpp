@@ -66,7 +66,10 @@ Reply Engine::placeOwnMove() {
     return reply;
 }
 
+// BEGIN asks for the first move of a game, so it starts one: its stone always lands on an
+// empty centre, even when the manager sends it after other moves.
 Reply Engine::playBegin() {
+    resetGame();
     int centre = boardSize / 2 - 1;
     Move move{centre, centre, 2};
     setCell(position, move);
