@@ -63,15 +63,6 @@ std::string withLf(std::string_view text) {
     return converted;
 }
 
-std::string withCrLf(std::string_view text) {
-    std::string converted;
-    for (char c : text) {
-        if (c == '\n') converted.push_back('\r');
-        converted.push_back(c);
-    }
-    return converted;
-}
-
 void closeFile(int& fd) {
     if (fd >= 0) close(fd);
     fd = -1;

@@ -251,4 +251,14 @@ inline std::string longCaseInput(const LongProtocolCase& c) {
     return input;
 }
 
+// The same bytes with every LF sent as CR LF.
+inline std::string withCrLf(std::string_view text) {
+    std::string converted;
+    for (char c : text) {
+        if (c == '\n') converted.push_back('\r');
+        converted.push_back(c);
+    }
+    return converted;
+}
+
 }  // namespace quintet

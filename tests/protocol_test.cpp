@@ -32,15 +32,6 @@ LoopRun runFreshBrain(std::string_view bytes) {
     return runLoop(*engine, bytes);
 }
 
-std::string withCrLf(std::string_view text) {
-    std::string converted;
-    for (char c : text) {
-        if (c == '\n') converted.push_back('\r');
-        converted.push_back(c);
-    }
-    return converted;
-}
-
 TEST(ProtocolTable, EveryCaseGivesItsExactReplies) {
     for (const ProtocolCase& c : kProtocolCases) {
         LoopRun run = runFreshBrain(c.input);

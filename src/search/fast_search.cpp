@@ -27,14 +27,6 @@ namespace {
 
 constexpr int kInfinity = 1 << 30;
 
-int sideValue(const Position& position, int colour) {
-    return static_cast<int>(colour == 1 ? position.totalScore : -position.totalScore);
-}
-
-void takeBack(Position& position, const Move& move) {
-    setCell(position, {move.x, move.y, 0});
-}
-
 uint64_t slotKey(const Position& position, int depth, int colour) {
     return position.hash ^ (static_cast<uint64_t>(depth * 2 + colour) * 0x9E3779B97F4A7C15ull);
 }
@@ -151,7 +143,7 @@ int candidateValue(FastSearch& search, int depth, int colour, Move* best, int lo
 int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, Move* best) {
     ++gCounters.negamaxNodes;
     Position& position = *search.position;
-    if (depth == 0) return sideValue(position, colour);
+    if (depth == 0) return static_cast<int>(sideValue(position, colour));
 
     bool bounded = !mayDraw(search, depth, colour);
     bool tabled = bounded && !best && depth > 1;
@@ -169,7 +161,7 @@ int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, M
     bool haveBest = false;
     if (count == 0) {
         if (!fallbackMove(position, colour, *search.random, list.moves[0])) {
-            return sideValue(position, colour);
+            return static_cast<int>(sideValue(position, colour));
         }
         count = 1;
         bestMove = list.moves[0];
@@ -184,7 +176,7 @@ int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, M
         const Move move = list.moves[i];
         setCell(position, move);
         if (std::fabs(position.totalScore) > kFiveThreshold) {
-            int value = sideValue(position, colour);
+            int value = static_cast<int>(sideValue(position, colour));
             takeBack(position, move);
             if (best) *best = move;
             if (tabled) store(search, depth, colour, value, -kInfinity, kInfinity);

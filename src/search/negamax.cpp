@@ -9,17 +9,7 @@
 #include "search/vcf.h"
 
 namespace quintet {
-namespace {
-
-float sideValue(const Position& position, int colour) {
-    return colour == 1 ? position.totalScore : -position.totalScore;
-}
-
-void takeBack(Position& position, const Move& move) {
-    setCell(position, {move.x, move.y, 0});
-}
-
-}  // namespace
+namespace {}  // namespace
 
 float negamax(Search& search, int depth, int colour, Move* best, int minimumLevel) {
     ++gCounters.negamaxNodes;

@@ -24,6 +24,16 @@ struct Search {
     MoveList lists[kRootDepth + 1];
 };
 
+// The total seen from the side to move: a leaf's value.
+inline float sideValue(const Position& position, int colour) {
+    return colour == 1 ? position.totalScore : -position.totalScore;
+}
+
+// Takes a trial stone back: its cell and the four lines through it return to their earlier state.
+inline void takeBack(Position& position, const Move& move) {
+    setCell(position, {move.x, move.y, 0});
+}
+
 float negamax(Search& search, int depth, int colour, Move* best, int minimumLevel);
 
 // The literal move choice for move.colour: false, with `move` untouched, on a full board.
