@@ -24,9 +24,8 @@
 #include "bench_suite.h"
 #include "eval/position.h"
 #include "eval/window_table.h"
-#include "search/counters.h"
-#include "search/fast_search.h"
-#include "search/negamax.h"
+#include "reference/reference_search.h"
+#include "search/search.h"
 
 namespace quintet {
 namespace {
@@ -42,26 +41,34 @@ struct Figures {
 struct Searchers {
     Position position;
     RandomSource random;
-    Search literal;
-    FastSearch fast;
+    ReferenceSearch literal;
+    Search fast;
 };
+
+// The work counted so far by one of the searches: the brain's search counts its nodes, its
+// solver the calls and records.
+SearchCounters workDone(const Searchers& s, bool literal) {
+    if (literal) return s.literal.counters;
+    return {s.fast.counters.negamaxNodes, s.fast.vcf.counters.vcfCalls,
+            s.fast.vcf.counters.threatRecords};
+}
 
 Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal, bool freshTable = true) {
     int colour = layBenchPosition(s.position, entry.moves);
     s.random = RandomSource{};
-    if (freshTable) clearFastSearch(s.fast);
-    SearchCounters before = gCounters;
+    if (freshTable) clearSearch(s.fast);
+    SearchCounters before = workDone(s, literal);
     Figures figures{};
     figures.move = {0, 0, colour};
     auto start = std::chrono::steady_clock::now();
-    figures.moved =
-        literal ? thinkLiteral(s.literal, figures.move) : thinkFast(s.fast, figures.move);
+    figures.moved = literal ? thinkReference(s.literal, figures.move) : think(s.fast, figures.move);
     figures.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.randomState = s.random.state;
-    figures.nodes = gCounters.negamaxNodes - before.negamaxNodes;
-    figures.vcfCalls = gCounters.vcfCalls - before.vcfCalls;
-    figures.threatRecords = gCounters.threatRecords - before.threatRecords;
+    SearchCounters after = workDone(s, literal);
+    figures.nodes = after.negamaxNodes - before.negamaxNodes;
+    figures.vcfCalls = after.vcfCalls - before.vcfCalls;
+    figures.threatRecords = after.threatRecords - before.threatRecords;
     return figures;
 }
 

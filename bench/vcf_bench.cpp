@@ -3,12 +3,13 @@
 // records counter is the number of Threat records appended per call.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "eval/position.h"
 #include "eval/window_table.h"
-#include "search/counters.h"
+#include "reference/reference_vcf.h"
 #include "search/vcf.h"
 
 namespace quintet {
@@ -58,37 +59,61 @@ Position laid(const std::vector<Move>& stones) {
     return position;
 }
 
+// Both solvers behind one signature: each call returns whether it won and adds the Threat
+// records it appended to `records`.
+struct Solvers {
+    Position position;
+    ReferenceSearch reference;
+    VcfSolver fast;
+};
+
+bool solveReference(Solvers& s, int attacker, Move* move, int64_t& records) {
+    int64_t before = s.reference.counters.threatRecords;
+    bool won = findVcfReference(s.reference, attacker, move);
+    records += s.reference.counters.threatRecords - before;
+    return won;
+}
+
+bool solveFast(Solvers& s, int attacker, Move* move, int64_t& records) {
+    int64_t before = s.fast.counters.threatRecords;
+    bool won = findVcf(s.fast, s.position, attacker, move);
+    records += s.fast.counters.threatRecords - before;
+    return won;
+}
+
 // One iteration is one call. The fast solver remembers answers by the position's keys, so its
 // check key is changed before every call: each call then solves afresh, as the first call on a
 // new position would.
-void BM_Solve(benchmark::State& state, int (*solve)(Position&, int, Move*),
+void BM_Solve(benchmark::State& state, bool (*solve)(Solvers&, int, Move*, int64_t&),
               const std::vector<Move>& stones, int attacker) {
-    Position position = laid(stones);
-    int64_t recordsBefore = gCounters.threatRecords;
-    int result = 0;
+    auto s = std::make_unique<Solvers>();
+    s->position = laid(stones);
+    s->reference.position = &s->position;
+    clearVcfSolver(s->fast);
+    int64_t records = 0;
+    bool won = false;
     for (auto _ : state) {
-        ++position.check;
+        ++s->position.check;
         Move move;
-        result = solve(position, attacker, &move);
+        won = solve(*s, attacker, &move, records);
         benchmark::DoNotOptimize(move);
     }
     state.counters["records"] =
-        benchmark::Counter(static_cast<double>(gCounters.threatRecords - recordsBefore),
-                           benchmark::Counter::kAvgIterations);
-    state.counters["win"] = result;
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kAvgIterations);
+    state.counters["win"] = won;
 }
 
 const std::vector<Move> kLongWin = joined(kChain, kChainEnd);
 const std::vector<Move> kCrowded = fromPicture(kCrowdedPicture);
 
-BENCHMARK_CAPTURE(BM_Solve, literal_no_win, findVcf, kChain, 1);
-BENCHMARK_CAPTURE(BM_Solve, literal_long_win, findVcf, kLongWin, 1);
-BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour1, findVcf, kCrowded, 1);
-BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour2, findVcf, kCrowded, 2);
-BENCHMARK_CAPTURE(BM_Solve, fast_no_win, findVcfFast, kChain, 1);
-BENCHMARK_CAPTURE(BM_Solve, fast_long_win, findVcfFast, kLongWin, 1);
-BENCHMARK_CAPTURE(BM_Solve, fast_crowded_colour1, findVcfFast, kCrowded, 1);
-BENCHMARK_CAPTURE(BM_Solve, fast_crowded_colour2, findVcfFast, kCrowded, 2);
+BENCHMARK_CAPTURE(BM_Solve, literal_no_win, solveReference, kChain, 1);
+BENCHMARK_CAPTURE(BM_Solve, literal_long_win, solveReference, kLongWin, 1);
+BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour1, solveReference, kCrowded, 1);
+BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour2, solveReference, kCrowded, 2);
+BENCHMARK_CAPTURE(BM_Solve, fast_no_win, solveFast, kChain, 1);
+BENCHMARK_CAPTURE(BM_Solve, fast_long_win, solveFast, kLongWin, 1);
+BENCHMARK_CAPTURE(BM_Solve, fast_crowded_colour1, solveFast, kCrowded, 1);
+BENCHMARK_CAPTURE(BM_Solve, fast_crowded_colour2, solveFast, kCrowded, 2);
 
 }  // namespace
 }  // namespace quintet

@@ -19,8 +19,8 @@
 #include "protocol/command_loop.h"
 #include "protocol/engine.h"
 #include "protocol/input.h"
-#include "search/counters.h"
-#include "search/vcf.h"
+#include "reference/reference_engine.h"
+#include "reference/reference_vcf.h"
 
 // Every Engine allocates its search tables, megabytes in one block, and the fresh pages that the
 // kernel maps for them cost several times the rest of an input. Freed blocks of that size are
@@ -89,10 +89,9 @@ void operator delete(void* block, const std::nothrow_t&) noexcept {
 // which stone a move reply announces and what the cell held before.
 extern "C" void __real__ZN7quintet7setCellERNS_8PositionERKNS_4MoveE(quintet::Position& position,
                                                                      const quintet::Move& move);
-// findVcf is wrapped as well, to keep the literal search's VCF calls within bounds.
-extern "C" int __real__ZN7quintet7findVcfERNS_8PositionEiPNS_4MoveE(quintet::Position& position,
-                                                                    int attacker,
-                                                                    quintet::Move* move);
+// The reference solver is wrapped as well, to keep the literal search's VCF calls within bounds.
+extern "C" bool __real__ZN7quintet16findVcfReferenceERNS_15ReferenceSearchEiPNS_4MoveE(
+    quintet::ReferenceSearch& search, int attacker, quintet::Move* move);
 
 namespace {
 
@@ -119,7 +118,8 @@ struct Placement {
 struct Recorder {
     const std::string* output = nullptr;  // null while the harness places stones itself
     std::vector<Placement> placements;
-    bool budgeted = false;  // a literal session is running
+    bool budgeted = false;                              // a literal session is running
+    const quintet::SearchCounters* counters = nullptr;  // the literal session's work
 };
 
 // The literal search remembers no VCF answer and has no alpha-beta bounds, so its time grows
@@ -151,7 +151,7 @@ bool onBoard(int coordinate) {
 
 extern "C" void __wrap__ZN7quintet7setCellERNS_8PositionERKNS_4MoveE(Position& position,
                                                                      const Move& move) {
-    if (gRecorder.budgeted && quintet::gCounters.negamaxNodes > kLiteralNodeBudget) {
+    if (gRecorder.budgeted && gRecorder.counters->negamaxNodes > kLiteralNodeBudget) {
         // This leaves the literal Engine in the middle of a think; its session is dropped whole.
         throw OverBudget{};
     }
@@ -183,10 +183,11 @@ int startingThreats(const Position& position, int attacker) {
     int8_t cells[kCellCount];
     std::memcpy(cells, position.cells, sizeof cells);
     list.count = 0;
+    quintet::SearchCounters counters;
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (cells[cell] != 0) {
             quintet::placeAndCollect(cells, {cell / kBoardSize, cell % kBoardSize, cells[cell]},
-                                     list);
+                                     list, counters);
         }
     }
     int count = 0;
@@ -196,12 +197,14 @@ int startingThreats(const Position& position, int attacker) {
 
 }  // namespace
 
-extern "C" int __wrap__ZN7quintet7findVcfERNS_8PositionEiPNS_4MoveE(Position& position,
-                                                                    int attacker, Move* move) {
-    if (gRecorder.budgeted && startingThreats(position, attacker) > kLiteralVcfThreatLimit) {
+extern "C" bool __wrap__ZN7quintet16findVcfReferenceERNS_15ReferenceSearchEiPNS_4MoveE(
+    quintet::ReferenceSearch& search, int attacker, Move* move) {
+    if (gRecorder.budgeted &&
+        startingThreats(*search.position, attacker) > kLiteralVcfThreatLimit) {
         throw OverBudget{};
     }
-    return __real__ZN7quintet7findVcfERNS_8PositionEiPNS_4MoveE(position, attacker, move);
+    return __real__ZN7quintet16findVcfReferenceERNS_15ReferenceSearchEiPNS_4MoveE(search, attacker,
+                                                                                  move);
 }
 
 namespace {
@@ -300,6 +303,7 @@ bool samePosition(const Position& a, const Position& b) {
 // What a session leaves behind, for the comparison of the two searches.
 struct Session {
     std::unique_ptr<quintet::Engine> engine;
+    std::unique_ptr<quintet::ReferenceSearch> reference;  // the literal session's search
     std::string output;
     Move finalMove;  // the answer of one more think on the final position
     bool finalMoved = false;
@@ -343,11 +347,14 @@ Session runSession(std::string_view bytes, bool literal) {
     Session session;
     session.engine = std::make_unique<quintet::Engine>();
     session.engine->searchDepth = kFuzzDepth;
-    session.engine->literalSearch = literal;
+    if (literal) {
+        session.reference = std::make_unique<quintet::ReferenceSearch>();
+        quintet::useReferenceSearch(*session.engine, *session.reference);
+        gRecorder.counters = &session.reference->counters;
+    }
     quintet::Input input = quintet::inputFromMemory(bytes);
     quintet::Output sink{nullptr, &session.output};
 
-    quintet::gCounters = {};
     gRecorder.output = &session.output;
     gRecorder.placements.clear();
     int status = quintet::commandLoop(*session.engine, input, sink);

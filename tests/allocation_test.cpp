@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "protocol/engine.h"
+#include "reference/reference_engine.h"
 
 namespace {
 
@@ -198,7 +200,7 @@ std::vector<PositionCase> positionCases() {
     return cases;
 }
 
-enum SearchChoice { FastSearch, LiteralSearch };
+enum SearchChoice { BrainSearch, ReferenceSearchChoice };
 
 class AllocationTest : public ::testing::TestWithParam<SearchChoice> {};
 
@@ -206,7 +208,8 @@ TEST_P(AllocationTest, ThinkAllocatesNothing) {
     for (const PositionCase& position : positionCases()) {
         SCOPED_TRACE(position.name);
         Engine engine;
-        engine.literalSearch = GetParam() == LiteralSearch;
+        auto reference = std::make_unique<ReferenceSearch>();
+        if (GetParam() == ReferenceSearchChoice) useReferenceSearch(engine, *reference);
         for (const Stone& stone : position.stones) {
             setCell(engine.position, {stone.x, stone.y, stone.colour});
         }
@@ -220,9 +223,10 @@ TEST_P(AllocationTest, ThinkAllocatesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Searches, AllocationTest, ::testing::Values(FastSearch, LiteralSearch),
+INSTANTIATE_TEST_SUITE_P(Searches, AllocationTest,
+                         ::testing::Values(BrainSearch, ReferenceSearchChoice),
                          [](const ::testing::TestParamInfo<SearchChoice>& info) {
-                             return info.param == LiteralSearch ? "Literal" : "Fast";
+                             return info.param == ReferenceSearchChoice ? "Reference" : "Brain";
                          });
 
 }  // namespace

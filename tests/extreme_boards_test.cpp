@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "protocol/command_loop.h"
 #include "protocol/engine.h"
 #include "protocol/input.h"
+#include "reference/reference_engine.h"
 
 namespace quintet {
 namespace {
@@ -110,13 +112,14 @@ int lastStoneColour(const Board& board) {
 struct Session {
     std::string output;
     Engine engine;
+    std::unique_ptr<ReferenceSearch> reference = std::make_unique<ReferenceSearch>();
 };
 
-// Each case runs with the fast search and with the literal one it must match.
+// Each case runs with the brain's search and with the reference one it must match.
 class ExtremeBoardsTest : public ::testing::TestWithParam<bool> {};
 
 void runSession(Session& session, const std::string& commands) {
-    session.engine.literalSearch = ExtremeBoardsTest::GetParam();
+    if (ExtremeBoardsTest::GetParam()) useReferenceSearch(session.engine, *session.reference);
     Input input = inputFromMemory(commands);
     Output output{nullptr, &session.output};
     ASSERT_EQ(commandLoop(session.engine, input, output), 0);
@@ -230,7 +233,7 @@ TEST_P(ExtremeBoardsTest, DozensOfOpenThreesForBothColours) {
 
 INSTANTIATE_TEST_SUITE_P(Searches, ExtremeBoardsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Literal" : "Fast";
+                             return info.param ? "Reference" : "Brain";
                          });
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Whole games through the protocol, in process: scripted manager input, every reply line
-// checked, with the brain's own search and with the literal one.
+// checked, with the brain's own search and with the reference one.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,14 +7,16 @@
 
 #include "protocol/command_loop.h"
 #include "protocol/engine.h"
-#include "search/vcf.h"
+#include "reference/reference_engine.h"
+#include "reference/reference_vcf.h"
 
 namespace quintet {
 namespace {
 
-std::string play(const std::string& script, bool literalSearch) {
+std::string play(const std::string& script, bool referenceSearch) {
     auto engine = std::make_unique<Engine>();
-    engine->literalSearch = literalSearch;
+    auto reference = std::make_unique<ReferenceSearch>();
+    if (referenceSearch) useReferenceSearch(*engine, *reference);
     Input input = inputFromMemory(script);
     std::string text;
     Output output{nullptr, &text};
@@ -66,7 +68,8 @@ const Game kGames[] = {
 TEST(GamesTest, ScriptedGames) {
     for (const Game& game : kGames) {
         for (bool literal : {false, true}) {
-            SCOPED_TRACE(std::string(game.name) + (literal ? ", literal search" : ", own search"));
+            SCOPED_TRACE(std::string(game.name) +
+                         (literal ? ", reference search" : ", own search"));
             EXPECT_EQ(play(game.script, literal), game.replies);
         }
     }
@@ -79,7 +82,9 @@ TEST(GamesTest, BoardWithVcfAnswersTheSolversMove) {
     auto engine = std::make_unique<Engine>();
     for (const Move& stone : stones) setCell(engine->position, stone);
     Move solver{-1, -1, 1};
-    ASSERT_EQ(findVcf(engine->position, 1, &solver), 1);
+    auto reference = std::make_unique<ReferenceSearch>();
+    reference->position = &engine->position;
+    ASSERT_TRUE(findVcfReference(*reference, 1, &solver));
 
     std::string script = "BOARD\n";
     for (const Move& stone : stones) {
@@ -89,7 +94,7 @@ TEST(GamesTest, BoardWithVcfAnswersTheSolversMove) {
     script += "DONE\nEND\n";
     std::string expected = std::to_string(solver.x) + "," + std::to_string(solver.y) + "\n";
     for (bool literal : {false, true}) {
-        EXPECT_EQ(play(script, literal), expected) << (literal ? "literal search" : "own search");
+        EXPECT_EQ(play(script, literal), expected) << (literal ? "reference search" : "own search");
     }
 }
 

@@ -1,7 +1,5 @@
 // The literal search: the VCF answer, the five test, the win shortcut, ties, a root where every
 // move loses, full boards, and a Position left exactly as it was found.
-#include "search/negamax.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,8 +8,9 @@
 #include <vector>
 
 #include "eval/window_table.h"
-#include "search/counters.h"
-#include "search/vcf.h"
+#include "reference/reference_candidates.h"
+#include "reference/reference_search.h"
+#include "reference/reference_vcf.h"
 
 namespace quintet {
 namespace {
@@ -58,7 +57,7 @@ struct NegamaxTest : ::testing::Test {
         buildEvaluationTables();
         position = std::make_unique<Position>();
         clearPosition(*position);
-        search = std::make_unique<Search>();
+        search = std::make_unique<ReferenceSearch>();
         search->position = position.get();
         search->random = &random;
     }
@@ -71,21 +70,22 @@ struct NegamaxTest : ::testing::Test {
     // The value of a root move, as the root computes it when the opponent has no VCF.
     int childValue(const Move& move, int depth) {
         setCell(*position, move);
-        int value = static_cast<int>(-negamax(*search, depth - 1, 3 - move.colour, nullptr, 1));
+        int value =
+            static_cast<int>(-referenceNegamax(*search, depth - 1, 3 - move.colour, nullptr, 1));
         setCell(*position, {move.x, move.y, 0});
         return value;
     }
 
     std::unique_ptr<Position> position;
     RandomSource random;
-    std::unique_ptr<Search> search;
+    std::unique_ptr<ReferenceSearch> search;
 };
 
 // No stone, no candidate: the fallback's first draws of a fresh generator, 41 and 18467, give
 // (8 + 41 % 5, 8 + 18467 % 5).
 TEST_F(NegamaxTest, EmptyBoardAnswersTheFirstFallbackCell) {
     Move move{0, 0, 1};
-    ASSERT_TRUE(thinkLiteral(*search, move));
+    ASSERT_TRUE(thinkReference(*search, move));
     EXPECT_EQ(move.x, 9);
     EXPECT_EQ(move.y, 10);
     EXPECT_EQ(move.colour, 1);
@@ -107,12 +107,12 @@ TEST_F(NegamaxTest, VcfWinIsAnsweredWithoutSearch) {
         SCOPED_TRACE(c.name);
         place(c.stones);
         Move solver{-1, -1, c.colour};
-        ASSERT_EQ(findVcf(*position, c.colour, &solver), 1);
+        ASSERT_TRUE(findVcfReference(*search, c.colour, &solver));
 
-        int64_t nodes = gCounters.negamaxNodes;
+        int64_t nodes = search->counters.negamaxNodes;
         Move move{0, 0, c.colour};
-        ASSERT_TRUE(thinkLiteral(*search, move));
-        EXPECT_EQ(gCounters.negamaxNodes, nodes);
+        ASSERT_TRUE(thinkReference(*search, move));
+        EXPECT_EQ(search->counters.negamaxNodes, nodes);
         EXPECT_EQ(move.x, solver.x);
         EXPECT_EQ(move.y, solver.y);
         EXPECT_EQ(move.colour, c.colour);
@@ -151,10 +151,10 @@ TEST_F(NegamaxTest, FiveEndsTheNodeWithTheMoversTotal) {
         setCell(*position, {c.expected.x, c.expected.y, 0});
         int expectedValue = static_cast<int>(c.colour == 1 ? total : -total);
 
-        int64_t nodes = gCounters.negamaxNodes;
+        int64_t nodes = search->counters.negamaxNodes;
         Move best{-1, -1, 0};
-        float value = negamax(*search, 3, c.colour, &best, kMinimumLevel);
-        EXPECT_EQ(gCounters.negamaxNodes - nodes, 1);
+        float value = referenceNegamax(*search, 3, c.colour, &best, kMinimumLevel);
+        EXPECT_EQ(search->counters.negamaxNodes - nodes, 1);
         EXPECT_EQ(value, static_cast<float>(expectedValue));
         EXPECT_EQ(best.x, c.expected.x);
         EXPECT_EQ(best.y, c.expected.y);
@@ -177,7 +177,7 @@ TEST_F(NegamaxTest, WinShortcutTakesTheFirstWinningCandidate) {
     ASSERT_EQ(childValue({12, 4, 1}, 3), 10009);
 
     Move best{-1, -1, 0};
-    EXPECT_EQ(negamax(*search, 3, 1, &best, kMinimumLevel), 10007.0f);
+    EXPECT_EQ(referenceNegamax(*search, 3, 1, &best, kMinimumLevel), 10007.0f);
     EXPECT_EQ(best.x, 3);
     EXPECT_EQ(best.y, 4);
     EXPECT_EQ(best.colour, 1);
@@ -197,7 +197,8 @@ TEST_F(NegamaxTest, EqualValuesKeepTheEarlierCandidate) {
             ASSERT_EQ(childValue(tied, c.depth), c.value);
         }
         Move best{-1, -1, 0};
-        EXPECT_EQ(negamax(*search, c.depth, 1, &best, kMinimumLevel), static_cast<float>(c.value));
+        EXPECT_EQ(referenceNegamax(*search, c.depth, 1, &best, kMinimumLevel),
+                  static_cast<float>(c.value));
         EXPECT_EQ(best.x, 3);
         EXPECT_EQ(best.y, 4);
     }
@@ -208,21 +209,21 @@ TEST_F(NegamaxTest, EqualValuesKeepTheEarlierCandidate) {
 TEST_F(NegamaxTest, RootWhereEveryMoveLosesAnswersItsFirstCandidate) {
     place(kTwoVcfThreats);
     auto list = std::make_unique<MoveList>();
-    int count = collectCandidates(*position, 1, *list, kMinimumLevel);
+    int count = collectCandidatesReference(*position, 1, *list, kMinimumLevel);
     ASSERT_GE(count, 2);
-    ASSERT_EQ(findVcf(*position, 1, nullptr), 0);
+    ASSERT_FALSE(findVcfReference(*search, 1, nullptr));
     for (int i = 0; i < count; ++i) {
         const Move& candidate = list->moves[i];
         setCell(*position, candidate);
-        EXPECT_EQ(findVcf(*position, 2, nullptr), 1) << candidate.x << "," << candidate.y;
+        EXPECT_TRUE(findVcfReference(*search, 2, nullptr)) << candidate.x << "," << candidate.y;
         setCell(*position, {candidate.x, candidate.y, 0});
     }
 
     Move best{-1, -1, 0};
-    EXPECT_EQ(negamax(*search, kRootDepth, 1, &best, kMinimumLevel),
+    EXPECT_EQ(referenceNegamax(*search, kRootDepth, 1, &best, kMinimumLevel),
               static_cast<float>(kVcfLossValue));
     Move move{0, 0, 1};
-    ASSERT_TRUE(thinkLiteral(*search, move));
+    ASSERT_TRUE(thinkReference(*search, move));
     for (const Move& chosen : {best, move}) {
         EXPECT_EQ(chosen.x, list->moves[0].x);
         EXPECT_EQ(chosen.y, list->moves[0].y);
@@ -236,7 +237,7 @@ TEST_F(NegamaxTest, RootWhereEveryMoveLosesAnswersItsFirstCandidate) {
 TEST_F(NegamaxTest, OpponentVcfIsAskedAtTheRootAndFromDepthFive) {
     place(kTwoOpenThrees);
     auto list = std::make_unique<MoveList>();
-    int count = collectCandidates(*position, 2, *list, kMinimumLevel);
+    int count = collectCandidatesReference(*position, 2, *list, kMinimumLevel);
     ASSERT_EQ(count, 4);
     struct Case {
         int depth;
@@ -246,9 +247,10 @@ TEST_F(NegamaxTest, OpponentVcfIsAskedAtTheRootAndFromDepthFive) {
     for (Case c : {Case{1, true, count}, Case{4, false, 0}, Case{5, false, count}}) {
         SCOPED_TRACE("depth " + std::to_string(c.depth) + (c.root ? ", root" : ""));
         Move best{-1, -1, 0};
-        int64_t calls = gCounters.vcfCalls;
-        float value = negamax(*search, c.depth, 2, c.root ? &best : nullptr, kMinimumLevel);
-        EXPECT_EQ(gCounters.vcfCalls - calls, c.calls);
+        int64_t calls = search->counters.vcfCalls;
+        float value =
+            referenceNegamax(*search, c.depth, 2, c.root ? &best : nullptr, kMinimumLevel);
+        EXPECT_EQ(search->counters.vcfCalls - calls, c.calls);
         if (c.calls > 0) {
             EXPECT_EQ(value, static_cast<float>(kVcfLossValue));
         }
@@ -258,7 +260,7 @@ TEST_F(NegamaxTest, OpponentVcfIsAskedAtTheRootAndFromDepthFive) {
 TEST_F(NegamaxTest, FullBoardHasNoAnswer) {
     place(fullBoard(-1, -1));
     Move move{7, 8, 2};
-    EXPECT_FALSE(thinkLiteral(*search, move));
+    EXPECT_FALSE(thinkReference(*search, move));
     EXPECT_EQ(move.x, 7);
     EXPECT_EQ(move.y, 8);
     EXPECT_EQ(move.colour, 2);
@@ -287,7 +289,7 @@ TEST_F(NegamaxTest, LastEmptyCellIsTheAnswer) {
         SCOPED_TRACE(c.name);
         place(c.stones);
         Move move{0, 0, c.colour};
-        ASSERT_TRUE(thinkLiteral(*search, move));
+        ASSERT_TRUE(thinkReference(*search, move));
         EXPECT_EQ(move.x, c.x);
         EXPECT_EQ(move.y, c.y);
         EXPECT_EQ(move.colour, c.colour);
@@ -318,7 +320,7 @@ TEST_F(NegamaxTest, ThinkLeavesThePositionAsItWas) {
         place(c.stones);
         std::memcpy(before.get(), position.get(), sizeof(Position));
         Move move{0, 0, c.colour};
-        ASSERT_TRUE(thinkLiteral(*search, move));
+        ASSERT_TRUE(thinkReference(*search, move));
         EXPECT_EQ(std::memcmp(before.get(), position.get(), sizeof(Position)), 0);
         EXPECT_EQ(position->cells[cellIndex(move.x, move.y)], 0);
     }

@@ -10,8 +10,9 @@
 #include "../bench/bench_suite.h"
 #include "eval/position.h"
 #include "eval/window_table.h"
-#include "search/fast_search.h"
-#include "search/negamax.h"
+#include "reference/reference_search.h"
+#include "reference/reference_vcf.h"
+#include "search/search.h"
 #include "search/vcf.h"
 
 namespace quintet {
@@ -21,8 +22,8 @@ struct Searchers {
     Position position;
     RandomSource literalRandom;
     RandomSource fastRandom;
-    Search literal;
-    FastSearch fast;
+    ReferenceSearch literal;
+    Search fast;
 };
 
 std::unique_ptr<Searchers> makeSearchers() {
@@ -32,20 +33,21 @@ std::unique_ptr<Searchers> makeSearchers() {
     s->literal.position = s->fast.position = &s->position;
     s->literal.random = &s->literalRandom;
     s->fast.random = &s->fastRandom;
-    clearFastSearch(s->fast);
+    clearSearch(s->fast);
     return s;
 }
 
 // Both solvers on both attackers: the same answer and first move, the Position untouched.
-void expectSolversAgree(Position& position, const char* where) {
+void expectSolversAgree(Searchers& s, const char* where) {
+    Position& position = s.position;
     for (int attacker = 1; attacker <= 2; ++attacker) {
         Position before = position;
         Move literal{-1, -1, 0};
         Move fast{-1, -1, 0};
-        int a = findVcf(position, attacker, &literal);
-        int b = findVcfFast(position, attacker, &fast);
+        bool a = findVcfReference(s.literal, attacker, &literal);
+        bool b = findVcf(s.fast.vcf, position, attacker, &fast);
         ASSERT_EQ(a, b) << where << ", attacker " << attacker;
-        if (a == 1) {
+        if (a) {
             ASSERT_EQ(literal.x, fast.x) << where;
             ASSERT_EQ(literal.y, fast.y) << where;
         }
@@ -61,8 +63,8 @@ Move expectSearchesAgree(Searchers& s, int colour, const char* where) {
     Move literal{-1, -1, colour};
     Move fast{-1, -1, colour};
     int literalValue =
-        static_cast<int>(negamax(s.literal, kRootDepth, colour, &literal, kMinimumLevel));
-    int fastValue = fastNegamax(s.fast, kRootDepth, colour, &fast);
+        static_cast<int>(referenceNegamax(s.literal, kRootDepth, colour, &literal, kMinimumLevel));
+    int fastValue = negamax(s.fast, kRootDepth, colour, &fast);
     EXPECT_EQ(literalValue, fastValue) << where;
     EXPECT_EQ(literal.x, fast.x) << where;
     EXPECT_EQ(literal.y, fast.y) << where;
@@ -72,8 +74,8 @@ Move expectSearchesAgree(Searchers& s, int colour, const char* where) {
     Move literalThink{0, 0, colour};
     Move fastThink{0, 0, colour};
     s.fastRandom = s.literalRandom;
-    bool literalMoved = thinkLiteral(s.literal, literalThink);
-    bool fastMoved = thinkFast(s.fast, fastThink);
+    bool literalMoved = thinkReference(s.literal, literalThink);
+    bool fastMoved = think(s.fast, fastThink);
     EXPECT_EQ(literalMoved, fastMoved) << where;
     EXPECT_EQ(literalThink.x, fastThink.x) << where;
     EXPECT_EQ(literalThink.y, fastThink.y) << where;
@@ -97,7 +99,7 @@ TEST(SearchDifferentialTest, VcfSolversAgreeOnRandomBoards) {
             if (std::fabs(s->position.totalScore) > 5000) setCell(s->position, {x, y, 0});
         }
         std::string where = "board " + std::to_string(board);
-        expectSolversAgree(s->position, where.c_str());
+        expectSolversAgree(*s, where.c_str());
     }
 }
 
@@ -108,7 +110,7 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralOnTheQuickBenchPositions) {
         if (name.starts_with("self-play")) continue;  // minutes for the literal search
         int colour = layBenchPosition(s->position, entry.moves);
         expectSearchesAgree(*s, colour, entry.name);
-        expectSolversAgree(s->position, entry.name);
+        expectSolversAgree(*s, entry.name);
     }
 }
 
@@ -127,8 +129,9 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralWhenAStoneUndoesAFive) {
         Move literal{-1, -1, 2};
         Move fast{-1, -1, 2};
         s->fastRandom = s->literalRandom;
-        int literalValue = static_cast<int>(negamax(s->literal, depth, 2, &literal, kMinimumLevel));
-        int fastValue = fastNegamax(s->fast, depth, 2, &fast);
+        int literalValue =
+            static_cast<int>(referenceNegamax(s->literal, depth, 2, &literal, kMinimumLevel));
+        int fastValue = negamax(s->fast, depth, 2, &fast);
         EXPECT_EQ(literalValue, fastValue) << "depth " << depth;
         EXPECT_EQ(literal.x, fast.x) << "depth " << depth;
         EXPECT_EQ(literal.y, fast.y) << "depth " << depth;
@@ -148,7 +151,7 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
             std::string where = "game " + std::to_string(game) + ", ply " + std::to_string(ply);
             Move play = expectSearchesAgree(*s, colour, where.c_str());
             if (play.x < 0 || ::testing::Test::HasFailure()) return;
-            expectSolversAgree(s->position, where.c_str());
+            expectSolversAgree(*s, where.c_str());
             if (rng() % 3 == 0) {
                 int x = 4 + static_cast<int>(rng() % 12);
                 int y = 4 + static_cast<int>(rng() % 12);

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "eval/window_table.h"
+#include "reference/reference_vcf.h"
 
 namespace quintet {
 namespace {
@@ -82,10 +84,11 @@ const ThreatList& startUpList(const Position& position) {
     int8_t cells[kCellCount];
     std::memcpy(cells, position.cells, sizeof cells);
     list.count = 0;
+    SearchCounters counters;
     for (int x = 0; x < kBoardSize; ++x) {
         for (int y = 0; y < kBoardSize; ++y) {
             int stone = cells[cellIndex(x, y)];
-            if (stone > 0) placeAndCollect(cells, {x, y, stone}, list);
+            if (stone > 0) placeAndCollect(cells, {x, y, stone}, list, counters);
         }
     }
     return list;
@@ -228,16 +231,31 @@ TEST_F(ThreatRecordTest, CrowdedBoardRunsIntoThousandsOfRecords) {
     EXPECT_GT(startUpList(position).count, 1000);
 }
 
+// Both solvers behind one signature, each with the state it keeps from call to call.
+struct SolverState {
+    ReferenceSearch reference;
+    VcfSolver fast;
+};
+
+bool findWithReference(SolverState& state, Position& position, int attacker, Move* move) {
+    state.reference.position = &position;
+    return findVcfReference(state.reference, attacker, move);
+}
+
+bool findWithFast(SolverState& state, Position& position, int attacker, Move* move) {
+    return findVcf(state.fast, position, attacker, move);
+}
+
 struct Solver {
     const char* name;
-    int (*find)(Position&, int, Move*);
+    bool (*find)(SolverState&, Position&, int, Move*);
 };
 
 void PrintTo(const Solver& solver, std::ostream* out) {
     *out << solver.name;
 }
 
-const Solver kSolvers[] = {{"literal", findVcf}, {"fast", findVcfFast}};
+const Solver kSolvers[] = {{"reference", findWithReference}, {"fast", findWithFast}};
 
 class VcfSolverTest : public ::testing::TestWithParam<Solver> {
   protected:
@@ -246,13 +264,20 @@ class VcfSolverTest : public ::testing::TestWithParam<Solver> {
     int solve(int attacker, Move* move) {
         static Position before;
         std::memcpy(&before, &position, sizeof position);
-        int result = GetParam().find(position, attacker, move);
+        int result = GetParam().find(*state, position, attacker, move);
         EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0)
             << "the call left the position changed";
         return result;
     }
 
+    static std::unique_ptr<SolverState> makeState() {
+        auto state = std::make_unique<SolverState>();
+        clearVcfSolver(state->fast);
+        return state;
+    }
+
     Position position;
+    std::unique_ptr<SolverState> state = makeState();  // several MiB of memos
 };
 
 constexpr Move kUntouched = {-7, -7, -7};

@@ -35,17 +35,14 @@ bool readClosingLineIsDone(Input& input) {
 
 }  // namespace
 
-Engine::Engine()
-    : search_(std::make_unique<Search>()), fastSearch_(std::make_unique<FastSearch>()) {
+Engine::Engine() : search_(std::make_unique<Search>()) {
     buildEvaluationTables();
     clearPosition(position);
     boardSize = 20;
     ownColour = 1;
     search_->position = &position;
     search_->random = &random;
-    fastSearch_->position = &position;
-    fastSearch_->random = &random;
-    clearFastSearch(*fastSearch_);
+    clearSearch(*search_);
 }
 
 void Engine::resetGame() {
@@ -54,8 +51,8 @@ void Engine::resetGame() {
 }
 
 bool Engine::think(Move& move) {
-    if (literalSearch) return thinkLiteral(*search_, move, searchDepth);
-    return thinkFast(*fastSearch_, move, searchDepth);
+    if (thinker.think) return thinker.think(thinker.context, move, searchDepth);
+    return quintet::think(*search_, move, searchDepth);
 }
 
 Reply Engine::placeOwnMove() {

@@ -6,9 +6,8 @@
 
 #include "eval/position.h"
 #include "protocol/input.h"
-#include "search/fast_search.h"
-#include "search/negamax.h"
 #include "search/random_source.h"
+#include "search/search.h"
 
 namespace quintet {
 
@@ -21,6 +20,13 @@ struct Reply {
 struct BoardReply {
     Reply reply;
     bool done = false;  // the block closed with a DONE line
+};
+
+// Another search to answer the Engine's moves with: the tests and the fuzz targets install the
+// reference search here to play whole games with it; the brain never sets one.
+struct Thinker {
+    bool (*think)(void* context, Move& move, int depth) = nullptr;
+    void* context = nullptr;
 };
 
 class Engine {
@@ -41,12 +47,11 @@ class Engine {
     int ownColour = 1;
     int boardSize = 20;
     RandomSource random;
-    bool literalSearch = false;    // use the reference search instead of the fast one
     int searchDepth = kRootDepth;  // lowered only by the fuzz target, to keep one input quick
+    Thinker thinker;
 
   private:
-    std::unique_ptr<Search> search_;
-    std::unique_ptr<FastSearch> fastSearch_;
+    std::unique_ptr<Search> search_;  // several MiB of tables, allocated once
     bool readStone(Input& input, Move& stone);
     Reply placeOwnMove();
 };

@@ -10,12 +10,6 @@ namespace {
 
 constexpr int kRestartLevel = MarkBlockOpenThree;
 
-int directionMaximum(const int8_t* levels) {
-    int best = levels[0];
-    for (int d = 1; d < kDirectionCount; ++d) best = levels[d] > best ? levels[d] : best;
-    return best;
-}
-
 // Both passes, over the cells that forEachCell visits in scan order, with their levels.
 template <typename ForEachCell, typename CellLevel>
 int collectInScanOrder(int colour, MoveList& list, int minimumLevel, ForEachCell forEachCell,
@@ -44,18 +38,9 @@ int collectInScanOrder(int colour, MoveList& list, int minimumLevel, ForEachCell
 
 }  // namespace
 
-int collectCandidates(const Position& position, int colour, MoveList& list, int minimumLevel) {
-    auto everyCell = [](auto visit) {
-        for (int cell = 0; cell < kCellCount; ++cell) visit(cell);
-    };
-    return collectInScanOrder(colour, list, minimumLevel, everyCell, [&](int cell) {
-        return directionMaximum(position.levels[colour][cell]);
-    });
-}
-
 // Cells of level 0 neither change the running best nor are taken (the minimum level is at
 // least 1), so both passes can visit only the cells whose level is set, in the same order.
-int collectCandidatesFast(const Position& position, int colour, MoveList& list, int minimumLevel) {
+int collectCandidates(const Position& position, int colour, MoveList& list, int minimumLevel) {
     const uint64_t* levelled = position.levelledCells[colour];
     auto levelledCells = [&](auto visit) {
         for (int w = 0; w < kCellWords; ++w) {

@@ -13,11 +13,8 @@ struct MoveList {
     Move moves[kMoveListCapacity];
 };
 
-// The literal selection: the cell level is taken as the largest of the four direction levels.
+// The candidates of `colour` in the order the search tries them, read from the cell levels and
+// levelled cells that setCell keeps; minimumLevel must be at least 1, as the search passes it.
 int collectCandidates(const Position& position, int colour, MoveList& list, int minimumLevel);
-
-// The same list, read from the cell levels and levelled cells that setCell keeps; for a
-// minimumLevel of at least 1, the only one the search uses.
-int collectCandidatesFast(const Position& position, int colour, MoveList& list, int minimumLevel);
 
 }  // namespace quintet

@@ -1,5 +1,6 @@
-// The walk along one line that finds Threats: the scan of the evaluation, but at each counted
-// match the cells where the owner makes a four are paired in line order.
+// Threats, the records of the VCF solvers, and the walk along one line that finds them: the
+// scan of the evaluation, but at each counted match the cells where the owner makes a four are
+// paired in line order.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,26 @@
 #include "eval/window_table.h"
 
 namespace quintet {
+
+// Two empty cells of one line that, with three stones of `owner`, fill five consecutive cells.
+struct Threat {
+    int8_t firstX, firstY;  // the square that comes first along the line
+    int8_t secondX, secondY;
+    int8_t used;  // 1 while the solver is playing this Threat
+    int8_t owner;
+};
+
+// A line walk appends at most 16 records (a counted match never yields more Threats than its
+// stride, and the last one at most three), so a stone's four lines give at most 64. Every
+// stone on the board at the start and every trial stone of the tries under way is walked once,
+// all on distinct cells, so the list never holds more than 64 x 400 records.
+constexpr int kThreatsPerLineWalk = 16;
+constexpr int kThreatListCapacity = kThreatsPerLineWalk * kDirectionCount * kCellCount;
+
+struct ThreatList {
+    Threat threats[kThreatListCapacity];
+    int count;
+};
 
 // Calls emit(firstCell, secondCell, owner) for each Threat of the line, in walk order.
 template <typename Emit>

@@ -1,125 +1,292 @@
-// The literal VCF solver: threat extraction from the window table and the search over Threats.
+// The VCF solver. It walks the same Threat list in the same order as the reference solver
+// (every record tried in list order) and differs only where that walk provably repeats work:
+// - a Threat whose identical copy (same squares, same owner) was already tried at the same
+//   level is skipped: that earlier try saw a superset of the same continuations and failed;
+// - the counter-four test looks only at the defender's Threats through the defender's new
+//   stone, since the test passed for the whole list before the try;
+// - a level below the first is remembered under everything its answer depends on: the cells,
+//   the records after the Threat played above it that can still be played (in list order), and
+//   the defender's Threats in the list (for the counter-four test). Different orders of the
+//   same tries reach the same such state again and again;
+// - the answer for a position and attacker is remembered.
 #include "search/vcf.h"
 
-#include "eval/window_table.h"
-#include "search/counters.h"
+#include <cstring>
+
+#include "eval/lines.h"
 #include "search/threat_walk.h"
 
 namespace quintet {
-
-SearchCounters gCounters;
-
 namespace {
 
-// One list for the program: the solver runs on one thread and never re-enters itself.
-ThreatList gThreatList;
+// Random keys for Threats, one table per independent state key.
+struct ThreatKeys {
+    uint64_t key[2][kThreatKeyCount];
+};
 
-void appendThreat(ThreatList& list, int firstCell, int secondCell, int owner) {
-    Threat& threat = list.threats[list.count++];
-    threat = {static_cast<int8_t>(firstCell / kBoardSize),
-              static_cast<int8_t>(firstCell % kBoardSize),
-              static_cast<int8_t>(secondCell / kBoardSize),
-              static_cast<int8_t>(secondCell % kBoardSize),
-              0,
-              static_cast<int8_t>(owner)};
-    ++gCounters.threatRecords;
+constexpr ThreatKeys makeThreatKeys() {
+    ThreatKeys keys{};
+    uint64_t state[2] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull};
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < kThreatKeyCount; ++i) keys.key[k][i] = splitMix64(state[k]);
+    }
+    return keys;
 }
 
-int cellOf(int x, int y) {
-    return cellIndex(x, y);
-}
+constexpr ThreatKeys kThreatKeys = makeThreatKeys();
 
-bool defenderCanCompleteFive(const Position& position, int defender) {
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        const int8_t* level = position.levels[defender][cell];
-        for (int d = 0; d < kDirectionCount; ++d) {
-            if (level[d] == MarkFive) return true;
+struct StepCodes {
+    int8_t code[161];  // indexed by second - first + 76
+};
+
+constexpr StepCodes makeStepCodes() {
+    StepCodes codes{};
+    const int steps[4] = {1, kBoardSize, kBoardSize + 1, -(kBoardSize - 1)};
+    for (int d = 0; d < 4; ++d) {
+        for (int distance = 1; distance <= 4; ++distance) {
+            codes.code[steps[d] * distance + 76] = static_cast<int8_t>(d * 4 + distance - 1);
         }
     }
-    return false;
+    return codes;
 }
 
-// A Threat of the defender with one square taken by the defender and the other still empty.
-bool defenderHasFour(const int8_t* cells, const ThreatList& list, int defender) {
-    for (int t = 0; t < list.count; ++t) {
-        const Threat& threat = list.threats[t];
-        if (threat.owner != defender || threat.used) continue;
-        int first = cells[cellOf(threat.firstX, threat.firstY)];
-        int second = cells[cellOf(threat.secondX, threat.secondY)];
-        if ((first == defender && second == 0) || (first == 0 && second == defender)) return true;
+constexpr StepCodes kStepCodes = makeStepCodes();
+
+int threatKey(int first, int second, int owner) {
+    return ((first * 16 + kStepCodes.code[second - first + 76]) << 1) | (owner - 1);
+}
+
+void toggleDefenderKey(VcfSolver& s, int key) {
+    s.defenderKeys[0] ^= kThreatKeys.key[0][key];
+    s.defenderKeys[1] ^= kThreatKeys.key[1][key];
+}
+
+void append(VcfSolver& s, int first, int second, int owner) {
+    int n = s.list.count++;
+    s.list.threats[n] = {static_cast<int8_t>(first / kBoardSize),
+                         static_cast<int8_t>(first % kBoardSize),
+                         static_cast<int8_t>(second / kBoardSize),
+                         static_cast<int8_t>(second % kBoardSize),
+                         0,
+                         static_cast<int8_t>(owner)};
+    int key = threatKey(first, second, owner);
+    s.keyOf[n] = key;
+    s.previousCopy[n] = s.latestOfKey[key];
+    s.latestOfKey[key] = n;
+    if (owner == s.defender) {
+        if (s.defenderCopies[key]++ == 0) toggleDefenderKey(s, key);
+        s.nextThroughFirst[n] = s.latestThroughCell[first];
+        s.nextThroughSecond[n] = s.latestThroughCell[second];
+        s.latestThroughCell[first] = n;
+        s.latestThroughCell[second] = n;
+    }
+    ++s.counters.threatRecords;
+}
+
+// Drops the records from `count` on, undoing their bookkeeping newest first.
+void truncate(VcfSolver& s, int count) {
+    for (int n = s.list.count - 1; n >= count; --n) {
+        s.latestOfKey[s.keyOf[n]] = s.previousCopy[n];
+        const Threat& threat = s.list.threats[n];
+        if (threat.owner == s.defender) {
+            if (--s.defenderCopies[s.keyOf[n]] == 0) toggleDefenderKey(s, s.keyOf[n]);
+            s.latestThroughCell[cellIndex(threat.firstX, threat.firstY)] = s.nextThroughFirst[n];
+            s.latestThroughCell[cellIndex(threat.secondX, threat.secondY)] = s.nextThroughSecond[n];
+        }
+    }
+    s.list.count = count;
+}
+
+void setTrialCell(VcfSolver& s, int cell, int colour) {
+    int old = s.cells[cell];
+    s.cellsKey[0] ^= cellHashKey(old, cell) ^ cellHashKey(colour, cell);
+    s.cellsKey[1] ^= cellCheckKey(old, cell) ^ cellCheckKey(colour, cell);
+    int change = old ^ colour;
+    s.cells[cell] = static_cast<int8_t>(colour);
+    for (int d = 0; d < kDirectionCount; ++d) {
+        s.lineCodes[kLines.line[cell][d]] ^= static_cast<uint64_t>(change)
+                                             << (2 * kLines.position[cell][d]);
+    }
+}
+
+const LineWalk& walkOfLine(VcfSolver& s, int cell, int direction) {
+    int lineIndex = kLines.line[cell][direction];
+    uint64_t key = (static_cast<uint64_t>(lineIndex + 1) << 48) | s.lineCodes[lineIndex];
+    LineWalk& walk = s.walks[(key * 0x9E3779B97F4A7C15ull) >> (64 - kWalkCacheBits)];
+    if (walk.key != key) {
+        walk.key = key;
+        walk.count = 0;
+        LineGeometry line = lineThrough(cell / kBoardSize, cell % kBoardSize, direction);
+        walkLineThreats(s.cells, line.x0, line.y0, line.dx, line.dy, line.count,
+                        [&](int first, int second, int owner) {
+                            walk.first[walk.count] = static_cast<int16_t>(first);
+                            walk.second[walk.count] = static_cast<int16_t>(second);
+                            walk.owner[walk.count] = static_cast<int8_t>(owner);
+                            ++walk.count;
+                        });
+    }
+    return walk;
+}
+
+void collectLine(VcfSolver& s, int cell, int direction) {
+    const LineWalk& walk = walkOfLine(s, cell, direction);
+    for (int k = 0; k < walk.count; ++k) append(s, walk.first[k], walk.second[k], walk.owner[k]);
+}
+
+void placeAndCollect(VcfSolver& s, int cell, int colour) {
+    setTrialCell(s, cell, colour);
+    for (int direction = 0; direction < kDirectionCount; ++direction)
+        collectLine(s, cell, direction);
+}
+
+// The defender's stone on `cell` completes a four of one of its Threats through that cell.
+bool defenderMadeFour(const VcfSolver& s, int cell) {
+    for (int n = s.latestThroughCell[cell]; n != kNoRecord;) {
+        const Threat& threat = s.list.threats[n];
+        int first = cellIndex(threat.firstX, threat.firstY);
+        int other = first == cell ? cellIndex(threat.secondX, threat.secondY) : first;
+        if (s.cells[other] == 0) return true;
+        n = first == cell ? s.nextThroughFirst[n] : s.nextThroughSecond[n];
     }
     return false;
 }
 
-}  // namespace
-
-void collectLineThreats(const int8_t* cells, int x0, int y0, int dx, int dy, int lineLength,
-                        ThreatList& list) {
-    walkLineThreats(cells, x0, y0, dx, dy, lineLength, [&](int first, int second, int owner) {
-        appendThreat(list, first, second, owner);
-    });
-}
-
-void placeAndCollect(int8_t* cells, const Move& move, ThreatList& list) {
-    cells[cellIndex(move.x, move.y)] = static_cast<int8_t>(move.colour);
-    for (int direction = 0; direction < kDirectionCount; ++direction) {
-        LineGeometry line = lineThrough(move.x, move.y, direction);
-        collectLineThreats(cells, line.x0, line.y0, line.dx, line.dy, line.count, list);
+// The key of a level: the cells, the defender's Threats, and the attacker's records after
+// `lastThreat` that can still be played or completed, in list order.
+void levelKey(const VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
+    key[0] = s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker);
+    key[1] = s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker);
+    for (int t = lastThreat + 1; t < s.list.count; ++t) {
+        const Threat& threat = s.list.threats[t];
+        if (threat.owner != attacker) continue;
+        int first = s.cells[cellIndex(threat.firstX, threat.firstY)];
+        int second = s.cells[cellIndex(threat.secondX, threat.secondY)];
+        bool playable = (first == 0 || first == attacker) && (second == 0 || second == attacker) &&
+                        first + second != 2 * attacker;
+        if (!playable) continue;
+        key[0] = key[0] * 0x100000001B3ull + kThreatKeys.key[0][s.keyOf[t]];
+        key[1] = key[1] * 0xC6A4A7935BD1E995ull + kThreatKeys.key[1][s.keyOf[t]];
     }
 }
 
-int searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int lastThreat) {
+int searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
+
+// A level below the first: its answer alone matters, so it can be remembered.
+int searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
+    uint64_t key[2];
+    levelKey(s, attacker, lastThreat, key);
+    LevelEntry& entry = s.levels[key[0] >> (64 - kLevelMemoBits)];
+    if (entry.result >= 0 && entry.key[0] == key[0] && entry.key[1] == key[1]) return entry.result;
+    int result = searchLevel(s, attacker, nullptr, lastThreat);
+    LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
+    slot = {{key[0], key[1]}, static_cast<int8_t>(result)};
+    return result;
+}
+
+int searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
     int defender = 3 - attacker;
-    for (int i = 2 * (lastThreat + 1); i < 2 * list.count; ++i) {
+    for (int i = 2 * (lastThreat + 1); i < 2 * s.list.count; ++i) {
         int t = i / 2;
-        Threat& threat = list.threats[t];
-        if (threat.used || threat.owner != attacker) continue;
+        Threat& threat = s.list.threats[t];
+        if (threat.used || threat.owner != attacker || s.previousCopy[t] > lastThreat) {
+            i |= 1;  // both orders of this Threat are skipped
+            continue;
+        }
         bool firstIsAttack = i % 2 == 0;
-        int ax = firstIsAttack ? threat.firstX : threat.secondX;
-        int ay = firstIsAttack ? threat.firstY : threat.secondY;
-        int bx = firstIsAttack ? threat.secondX : threat.firstX;
-        int by = firstIsAttack ? threat.secondY : threat.firstY;
-        int a = cellIndex(ax, ay);
-        int b = cellIndex(bx, by);
-        if (cells[a] != 0) continue;
-        if (cells[b] == attacker) {
-            if (move) *move = {ax, ay, attacker};
+        int first = cellIndex(threat.firstX, threat.firstY);
+        int second = cellIndex(threat.secondX, threat.secondY);
+        int a = firstIsAttack ? first : second;
+        int b = firstIsAttack ? second : first;
+        if (s.cells[a] != 0) continue;
+        if (s.cells[b] == attacker) {
+            if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
             return 1;
         }
-        if (cells[b] != 0) continue;
+        if (s.cells[b] != 0) continue;
 
-        int savedCount = list.count;
-        placeAndCollect(cells, {ax, ay, attacker}, list);
+        int savedCount = s.list.count;
+        placeAndCollect(s, a, attacker);
         threat.used = 1;
-        placeAndCollect(cells, {bx, by, defender}, list);
-        int result = 0;
-        if (!defenderHasFour(cells, list, defender)) {
-            result = searchVcf(cells, attacker, nullptr, list, t);
-        }
-        cells[a] = 0;
-        cells[b] = 0;
+        placeAndCollect(s, b, defender);
+        int result = defenderMadeFour(s, b) ? 0 : searchRememberedLevel(s, attacker, t);
+        setTrialCell(s, a, 0);
+        setTrialCell(s, b, 0);
         threat.used = 0;
-        list.count = savedCount;
+        truncate(s, savedCount);
         if (result == 1) {
-            if (move) *move = {ax, ay, attacker};
+            if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
             return 1;
         }
     }
     return 0;
 }
 
-int findVcf(Position& position, int attacker, Move* move) {
-    ++gCounters.vcfCalls;
-    if (defenderCanCompleteFive(position, 3 - attacker)) return 0;
-    ThreatList& list = gThreatList;
-    list.count = 0;
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            int stone = position.cells[cellIndex(x, y)];
-            if (stone > 0) placeAndCollect(position.cells, {x, y, stone}, list);
+bool defenderCanCompleteFive(const Position& position, int defender) {
+    const int8_t* levels = position.cellLevels[defender];
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (levels[cell] == MarkFive) return true;
+    }
+    return false;
+}
+
+// Every stone's four lines, as the reference start-up walks them.
+void collectStartingThreats(VcfSolver& s) {
+    std::memset(s.lineCodes, 0, sizeof s.lineCodes);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        for (int d = 0; d < kDirectionCount; ++d) {
+            s.lineCodes[kLines.line[cell][d]] |= static_cast<uint64_t>(s.cells[cell])
+                                                 << (2 * kLines.position[cell][d]);
         }
     }
-    return searchVcf(position.cells, attacker, move, list, -1) == 1 ? 1 : 0;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (s.cells[cell] <= 0) continue;
+        for (int direction = 0; direction < kDirectionCount; ++direction)
+            collectLine(s, cell, direction);
+    }
+}
+
+}  // namespace
+
+bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
+    ++s.counters.vcfCalls;
+    MemoEntry& memo = s.memo[position.hash >> (64 - kMemoBits)];
+    if (memo.attacker == attacker && memo.hash == position.hash && memo.check == position.check) {
+        if (memo.result == 1 && move) *move = {memo.x, memo.y, attacker};
+        return memo.result == 1;
+    }
+
+    int result = 0;
+    Move first{};
+    if (!defenderCanCompleteFive(position, 3 - attacker)) {
+        s.defender = 3 - attacker;
+        s.cells = position.cells;
+        s.list.count = 0;
+        collectStartingThreats(s);
+        s.cellsKey[0] = position.hash;
+        s.cellsKey[1] = position.check;
+        result = searchLevel(s, attacker, &first, -1);
+        truncate(s, 0);
+    }
+    memo = {position.hash,
+            position.check,
+            static_cast<int8_t>(attacker),
+            static_cast<int8_t>(result),
+            static_cast<int8_t>(first.x),
+            static_cast<int8_t>(first.y)};
+    if (result == 1 && move) *move = first;
+    return result == 1;
+}
+
+void clearVcfSolver(VcfSolver& s) {
+    std::memset(s.latestOfKey, 0xFF, sizeof s.latestOfKey);
+    std::memset(s.latestThroughCell, 0xFF, sizeof s.latestThroughCell);
+    std::memset(s.defenderCopies, 0, sizeof s.defenderCopies);
+    std::memset(s.memo, 0, sizeof s.memo);
+    for (LevelEntry& entry : s.levels) entry.result = -1;
+    std::memset(s.walks, 0, sizeof s.walks);
+    s.list.count = 0;
+    s.defenderKeys[0] = s.defenderKeys[1] = 0;
+    s.counters = {};
 }
 
 }  // namespace quintet

@@ -1,45 +1,79 @@
-// Victory by continuous fours: the Threat records read off the lines and the solver that plays
-// them, in the literal form and in a faster form that gives the same answers.
+// The brain's VCF solver: whether a colour wins by continuous fours, and its first move. It
+// gives exactly the answers of the reference solver, which tries every Threat record in list
+// order, with less work; the solver's state, caches and memos belong to the search that owns
+// it.
 #pragma once
 
 #include <cstdint>
 
+#include "eval/lines.h"
 #include "eval/position.h"
+#include "search/search_common.h"
+#include "search/threat_walk.h"
 
 namespace quintet {
 
-// Two empty cells of one line that, with three stones of `owner`, fill five consecutive cells.
-struct Threat {
-    int8_t firstX, firstY;  // the square that comes first along the line
-    int8_t secondX, secondY;
-    int8_t used;  // 1 while the solver is playing this Threat
-    int8_t owner;
+// A Threat is identified by its first square, the step to its second square (one of four
+// directions, one to four cells on) and its owner.
+constexpr int kThreatKeyCount = kCellCount * 16 * 2;
+constexpr int kNoRecord = -1;
+
+// 2^15 remembered answers, replaced on collision; a hit is verified by the second key.
+constexpr int kMemoBits = 15;
+
+struct MemoEntry {
+    uint64_t hash;
+    uint64_t check;
+    int8_t attacker;  // 0 for an unused entry
+    int8_t result;
+    int8_t x, y;
 };
 
-// A line walk appends at most 16 records (a counted match never yields more Threats than its
-// stride, and the last one at most three), so a stone's four lines give at most 64. Every
-// stone on the board at the start and every trial stone of the tries under way is walked once,
-// all on distinct cells, so the list never holds more than 64 x 400 records.
-constexpr int kThreatsPerLineWalk = 16;
-constexpr int kThreatListCapacity = kThreatsPerLineWalk * kDirectionCount * kCellCount;
+// The Threats of a line depend on its cells alone, so each walk is remembered under the line's
+// index and its 2-bit cell codes, an exact key; 2^14 entries, replaced on collision.
+constexpr int kWalkCacheBits = 14;
 
-struct ThreatList {
-    Threat threats[kThreatListCapacity];
+struct LineWalk {
+    uint64_t key;  // line index in the top bits, cell codes below; 0 for an unused entry
     int count;
+    int16_t first[kThreatsPerLineWalk];
+    int16_t second[kThreatsPerLineWalk];
+    int8_t owner[kThreatsPerLineWalk];
 };
 
-void collectLineThreats(const int8_t* cells, int x0, int y0, int dx, int dy, int lineLength,
-                        ThreatList& list);
-void placeAndCollect(int8_t* cells, const Move& move, ThreatList& list);
-int searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int lastThreat);
+// 2^16 remembered answers of levels, replaced on collision; a hit must match both keys.
+constexpr int kLevelMemoBits = 16;
 
-// The literal solver: 1 when `attacker` wins by continuous fours, with its first move in `move`
-// when one is passed. The cells are as before on return; the evaluation is never touched.
-int findVcf(Position& position, int attacker, Move* move);
+struct LevelEntry {
+    uint64_t key[2];
+    int8_t result;  // -1 for an unused entry
+};
 
-// The same answers, with less work: identical Threat copies are tried once per level, the
-// counter-four test looks only where the defender's answer can have made a four, and answers
-// are remembered per position and attacker.
-int findVcfFast(Position& position, int attacker, Move* move);
+struct VcfSolver {
+    ThreatList list;
+    int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
+    int keyOf[kThreatListCapacity];
+    int nextThroughFirst[kThreatListCapacity];  // defender's records, chained by square
+    int nextThroughSecond[kThreatListCapacity];
+    int latestOfKey[kThreatKeyCount];
+    int latestThroughCell[kCellCount];
+    int defender;
+    int8_t* cells;
+    uint64_t lineCodes[kLineSlots];  // the cells of each line, 2 bits each, first cell lowest
+    uint64_t cellsKey[2];      // two independent Zobrist keys of the cells, trial stones included
+    uint64_t defenderKeys[2];  // XOR of the keys of the defender's Threats in the list
+    int defenderCopies[kThreatKeyCount];  // records of each defender Threat in the list
+    MemoEntry memo[1 << kMemoBits];
+    LevelEntry levels[1 << kLevelMemoBits];
+    LineWalk walks[1 << kWalkCacheBits];
+    SearchCounters counters;  // calls and Threat records only
+};
+
+// Empties the memos and caches; required once before the first findVcf.
+void clearVcfSolver(VcfSolver& solver);
+
+// True when `attacker` wins by continuous fours, with its first move in `move` when one is
+// passed. The cells are as before on return; the evaluation is never touched.
+bool findVcf(VcfSolver& solver, Position& position, int attacker, Move* move);
 
 }  // namespace quintet

@@ -1,23 +1,23 @@
-// The literal negamax: every candidate of every node, with only the five test and the win
+// The reference negamax: every candidate of every node, with only the five test and the win
 // shortcut ending a node early.
-#include "search/negamax.h"
+#include "reference/reference_search.h"
 
 #include <cmath>
 
-#include "search/counters.h"
+#include "reference/reference_candidates.h"
+#include "reference/reference_vcf.h"
 #include "search/fallback.h"
-#include "search/vcf.h"
 
 namespace quintet {
-namespace {}  // namespace
 
-float negamax(Search& search, int depth, int colour, Move* best, int minimumLevel) {
-    ++gCounters.negamaxNodes;
+float referenceNegamax(ReferenceSearch& search, int depth, int colour, Move* best,
+                       int minimumLevel) {
+    ++search.counters.negamaxNodes;
     Position& position = *search.position;
     if (depth == 0) return sideValue(position, colour);
 
     MoveList& list = search.lists[depth];
-    int count = collectCandidates(position, colour, list, minimumLevel);
+    int count = collectCandidatesReference(position, colour, list, minimumLevel);
     Move bestMove{};
     bool haveBest = false;
     if (count == 0) {
@@ -41,11 +41,11 @@ float negamax(Search& search, int depth, int colour, Move* best, int minimumLeve
             return value;
         }
         int value;
-        if ((best || depth >= kVcfCheckDepth) && findVcf(position, 3 - colour, nullptr)) {
+        if ((best || depth >= kVcfCheckDepth) && findVcfReference(search, 3 - colour, nullptr)) {
             value = kVcfLossValue;
         } else {
-            value =
-                static_cast<int>(-negamax(search, depth - 1, 3 - colour, nullptr, minimumLevel));
+            value = static_cast<int>(
+                -referenceNegamax(search, depth - 1, 3 - colour, nullptr, minimumLevel));
             if (value > kWinThreshold) {
                 takeBack(position, move);
                 if (best) *best = move;
@@ -64,10 +64,10 @@ float negamax(Search& search, int depth, int colour, Move* best, int minimumLeve
     return static_cast<float>(bestValue);
 }
 
-bool thinkLiteral(Search& search, Move& move, int rootDepth) {
-    if (findVcf(*search.position, move.colour, &move) == 1) return true;
+bool thinkReference(ReferenceSearch& search, Move& move, int rootDepth) {
+    if (findVcfReference(search, move.colour, &move)) return true;
     Move chosen{-1, -1, move.colour};
-    negamax(search, rootDepth, move.colour, &chosen, kMinimumLevel);
+    referenceNegamax(search, rootDepth, move.colour, &chosen, kMinimumLevel);
     if (chosen.x < 0) return false;
     move = chosen;
     return true;

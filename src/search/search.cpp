@@ -1,9 +1,9 @@
-// Alpha-beta over the literal tree. The literal node value is: the total seen from the mover
+// Alpha-beta over the reference tree. The reference node value is: the total seen from the mover
 // when a candidate makes a five; else the value of the first candidate worth more than 5000;
 // else the largest value, never below -99999. A bounded search gives that value exactly inside
 // its window (alpha, beta) and a bound outside it, as long as
 // - a child is searched with a lower bound of at most 5000, so that "worth more than 5000" is
-//   always decided, and the first such candidate ends the node as it does literally;
+//   always decided, and the first such candidate ends the node as it does in the reference;
 // - a cut-off at beta is taken only where the node's value is at least the largest value seen
 //   so far. A later winning candidate is worth more than every earlier one, but a later five
 //   test can end the node with a low value: a stone can undo a five of its own colour (the run
@@ -13,14 +13,12 @@
 // that may hold one is walked in full and in order, and only subtrees that provably draw
 // nothing are cut and kept in the table (their value depends on the cells, depth and colour
 // alone).
-#include "search/fast_search.h"
+#include "search/search.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "search/counters.h"
 #include "search/fallback.h"
-#include "search/vcf.h"
 
 namespace quintet {
 namespace {
@@ -41,7 +39,7 @@ int stonesToClearEveryLine(const Position& position) {
     return most;
 }
 
-bool mayDraw(FastSearch& search, int depth, int colour) {
+bool mayDraw(Search& search, int depth, int colour) {
     Position& position = *search.position;
     int stones = stonesToClearEveryLine(position);
     if (stones == 0) return true;
@@ -52,7 +50,7 @@ bool mayDraw(FastSearch& search, int depth, int colour) {
         return entry.mayDraw != 0;
     }
     MoveList& list = search.lists[depth];
-    int count = collectCandidatesFast(position, colour, list, kMinimumLevel);
+    int count = collectCandidates(position, colour, list, kMinimumLevel);
     bool draws = false;
     for (int i = 0; i < count && !draws; ++i) {
         const Move move = list.moves[i];
@@ -67,7 +65,7 @@ bool mayDraw(FastSearch& search, int depth, int colour) {
     return draws;
 }
 
-TableEntry& entryFor(FastSearch& search, int depth, int colour) {
+TableEntry& entryFor(Search& search, int depth, int colour) {
     return search.table[slotKey(*search.position, depth, colour) >> (64 - kTableBits)];
 }
 
@@ -76,7 +74,7 @@ bool entryMatches(const TableEntry& entry, const Position& position, int depth, 
            entry.check == position.check;
 }
 
-void store(FastSearch& search, int depth, int colour, int value, int alpha, int beta) {
+void store(Search& search, int depth, int colour, int value, int alpha, int beta) {
     const Position& position = *search.position;
     TableEntry& entry = entryFor(search, depth, colour);
     if (!entryMatches(entry, position, depth, colour)) {
@@ -95,7 +93,7 @@ void store(FastSearch& search, int depth, int colour, int value, int alpha, int 
 // The last ply before the leaves: a candidate's value is the total after it, which the line
 // scores give without placing the stone. Every candidate is valued, since a cut-off would have
 // to value the rest anyway to rule out a five test below beta.
-int searchLastPly(FastSearch& search, const MoveList& list, int count, int colour) {
+int searchLastPly(Search& search, const MoveList& list, int count, int colour) {
     const Position& position = *search.position;
     int bestValue = kStartingBest;
     for (int i = 0; i < count; ++i) {
@@ -119,13 +117,13 @@ bool nextFiveTestFallsBelow(const Position& position, const MoveList& list, int 
     return false;
 }
 
-int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, Move* best);
+int searchNode(Search& search, int depth, int colour, int alpha, int beta, Move* best);
 
 // The value of one placed candidate, or a bound of it outside (low, high). Where the reply's
 // subtree draws nothing, it is searched before the opponent's VCF is asked: a reply that fails
 // low fails low with a VCF as well (its value would be -10000), and the solver, whose answer
 // is "no" far more often than "yes", is then not needed.
-int candidateValue(FastSearch& search, int depth, int colour, Move* best, int low, int high) {
+int candidateValue(Search& search, int depth, int colour, Move* best, int low, int high) {
     Position& position = *search.position;
     int opponent = 3 - colour;
     if (!best && depth < kVcfCheckDepth)
@@ -134,14 +132,14 @@ int candidateValue(FastSearch& search, int depth, int colour, Move* best, int lo
         int value = -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
         if (value <= low && kVcfLossValue <= low)
             return value > kVcfLossValue ? value : kVcfLossValue;
-        return findVcfFast(position, opponent, nullptr) ? kVcfLossValue : value;
+        return findVcf(search.vcf, position, opponent, nullptr) ? kVcfLossValue : value;
     }
-    if (findVcfFast(position, opponent, nullptr)) return kVcfLossValue;
+    if (findVcf(search.vcf, position, opponent, nullptr)) return kVcfLossValue;
     return -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
 }
 
-int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, Move* best) {
-    ++gCounters.negamaxNodes;
+int searchNode(Search& search, int depth, int colour, int alpha, int beta, Move* best) {
+    ++search.counters.negamaxNodes;
     Position& position = *search.position;
     if (depth == 0) return static_cast<int>(sideValue(position, colour));
 
@@ -156,7 +154,7 @@ int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, M
     }
 
     MoveList& list = search.lists[depth];
-    int count = collectCandidatesFast(position, colour, list, kMinimumLevel);
+    int count = collectCandidates(position, colour, list, kMinimumLevel);
     Move bestMove{};
     bool haveBest = false;
     if (count == 0) {
@@ -220,19 +218,21 @@ int searchNode(FastSearch& search, int depth, int colour, int alpha, int beta, M
 
 }  // namespace
 
-void clearFastSearch(FastSearch& search) {
+void clearSearch(Search& search) {
     std::memset(search.table, 0, sizeof search.table);
     std::memset(search.drawTable, 0, sizeof search.drawTable);
+    clearVcfSolver(search.vcf);
+    search.counters = {};
 }
 
-int fastNegamax(FastSearch& search, int depth, int colour, Move* best) {
+int negamax(Search& search, int depth, int colour, Move* best) {
     return searchNode(search, depth, colour, -kInfinity, kInfinity, best);
 }
 
-bool thinkFast(FastSearch& search, Move& move, int rootDepth) {
-    if (findVcfFast(*search.position, move.colour, &move) == 1) return true;
+bool think(Search& search, Move& move, int rootDepth) {
+    if (findVcf(search.vcf, *search.position, move.colour, &move)) return true;
     Move chosen{-1, -1, move.colour};
-    fastNegamax(search, rootDepth, move.colour, &chosen);
+    negamax(search, rootDepth, move.colour, &chosen);
     if (chosen.x < 0) return false;
     move = chosen;
     return true;

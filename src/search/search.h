@@ -1,0 +1,62 @@
+// The brain's search: the move, the value and the generator state of the reference negamax,
+// with alpha-beta bounds, a transposition table and the VCF solver.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/position.h"
+#include "search/candidates.h"
+#include "search/random_source.h"
+#include "search/search_common.h"
+#include "search/vcf.h"
+
+namespace quintet {
+
+// 2^18 entries of 32 bytes: 8 MiB; the whole Search is allocated once, with the Engine.
+constexpr int kTableBits = 18;
+
+// Bounds on the value of a node with these cells, depth and colour to move.
+struct TableEntry {
+    uint64_t hash;
+    uint64_t check;  // the second key: a hit must match both
+    int32_t lower;
+    int32_t upper;
+    int8_t depth;  // 0 for an unused entry
+    int8_t colour;
+};
+
+// Whether a node's subtree may hold a node without candidates, which would draw a fallback.
+struct DrawEntry {
+    uint64_t hash;
+    uint64_t check;
+    int8_t depth;  // 0 for an unused entry
+    int8_t colour;
+    int8_t mayDraw;
+};
+
+// 2^16 entries of 24 bytes: 1.5 MiB.
+constexpr int kDrawTableBits = 16;
+
+struct Search {
+    Position* position;
+    RandomSource* random;
+    MoveList lists[kRootDepth + 1];
+    TableEntry table[1 << kTableBits];
+    DrawEntry drawTable[1 << kDrawTableBits];
+    VcfSolver vcf;
+    SearchCounters counters;  // nodes only; the solver counts its own work
+};
+
+// Empties the tables and the solver's memos; their entries stay valid from one move and one
+// game to the next, so this is needed only once.
+void clearSearch(Search& search);
+
+// The root value of the reference search, and its move in `best` when there is one.
+int negamax(Search& search, int depth, int colour, Move* best);
+
+// The move of move.colour: the VCF solver's first move when it wins, else the negamax choice;
+// false, with `move` untouched, on a full board. The same move as the reference search, with
+// the same generator state afterwards.
+bool think(Search& search, Move& move, int rootDepth = kRootDepth);
+
+}  // namespace quintet
