@@ -29,7 +29,7 @@ inline int layBenchPosition(Position& position, std::string_view moves) {
             x = value;
         } else {
             setCell(position, {x, value, colour});
-            colour = 3 - colour;
+            colour = opponent(colour);
         }
         value = 0;
     }

@@ -49,7 +49,7 @@ void expectCandidates(const std::vector<LevelEntry>& entries, int colour, int mi
     clearPosition(*position);
     for (int cell = 0; cell < kCellCount; ++cell) {
         for (int d = 0; d < kDirectionCount; ++d) {
-            writeLevel(*position, 3 - colour, {cell / kBoardSize, cell % kBoardSize, d, 9});
+            writeLevel(*position, opponent(colour), {cell / kBoardSize, cell % kBoardSize, d, 9});
         }
     }
     for (const LevelEntry& entry : entries) writeLevel(*position, colour, entry);

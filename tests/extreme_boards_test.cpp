@@ -138,7 +138,7 @@ void expectMoveOnEmptyCell(const Board& board, const std::string& commands) {
     EXPECT_EQ(session.output, std::to_string(x) + "," + std::to_string(y) + "\n");
     ASSERT_TRUE(inside(x, y)) << session.output;
     EXPECT_EQ(at(board, x, y), 0) << session.output;
-    int colour = 3 - lastStoneColour(board);
+    int colour = opponent(lastStoneColour(board));
     EXPECT_EQ(session.engine.ownColour, colour);
     Board after = board;
     after[cellIndex(x, y)] = colour;
@@ -162,7 +162,7 @@ TEST_P(ExtremeBoardsTest, FullBoardGetsNoEmptyCellError) {
         runSession(session, boardCommand(board, lineEnd) + "TURN 0,0" + lineEnd + "END" + lineEnd);
         EXPECT_EQ(session.output, "ERROR No empty cell!\nERROR No empty cell!\n");
         for (int cell = 0; cell < kCellCount; ++cell) {
-            int expected = cell == 0 ? 3 - session.engine.ownColour : board[cell];
+            int expected = cell == 0 ? opponent(session.engine.ownColour) : board[cell];
             ASSERT_EQ(session.engine.position.cells[cell], expected) << "cell " << cell;
         }
     }
@@ -203,11 +203,11 @@ TEST_P(ExtremeBoardsTest, BoardWithAFiveAlreadyOnIt) {
             Board board{};
             int x0 = d[0] < 0 ? 12 : 6;
             for (int k = 0; k < 5; ++k) board[cellIndex(x0 + k * d[0], 6 + k * d[1])] = fiveColour;
-            for (int k = 0; k < 3; ++k) board[cellIndex(3 + k, 15)] = 3 - fiveColour;
+            for (int k = 0; k < 3; ++k) board[cellIndex(3 + k, 15)] = opponent(fiveColour);
             ASSERT_EQ(longestRun(board, fiveColour), 5);
             expectMoveOnEmptyCell(board, boardCommand(board, "\n") + "END\n");
             // The same stones with the last one of the other colour: the brain's colour flips.
-            board[cellIndex(19, 19)] = 3 - lastStoneColour(board);
+            board[cellIndex(19, 19)] = opponent(lastStoneColour(board));
             expectMoveOnEmptyCell(board, boardCommand(board, "\n") + "END\n");
         }
     }
@@ -227,7 +227,7 @@ TEST_P(ExtremeBoardsTest, DozensOfOpenThreesForBothColours) {
     ASSERT_EQ(openThrees(board, 2), 20);
     expectMoveOnEmptyCell(board, boardCommand(board, "\n") + "END\n");
     // The colours swapped, so that the brain plays the other one.
-    for (int& colour : board) colour = colour == 0 ? 0 : 3 - colour;
+    for (int& colour : board) colour = colour == 0 ? 0 : opponent(colour);
     expectMoveOnEmptyCell(board, boardCommand(board, "\n") + "END\n");
 }
 

@@ -36,7 +36,7 @@ const Stones kTwoVcfThreats = {{3, 5, 2},   {3, 6, 2},   {3, 7, 2}, {14, 12, 2},
                                {14, 13, 2}, {14, 14, 2}, {9, 9, 1}, {10, 10, 1}};
 
 Stones swapColours(Stones stones) {
-    for (Move& stone : stones) stone.colour = 3 - stone.colour;
+    for (Move& stone : stones) stone.colour = opponent(stone.colour);
     return stones;
 }
 
@@ -70,8 +70,8 @@ struct NegamaxTest : ::testing::Test {
     // The value of a root move, as the root computes it when the opponent has no VCF.
     int childValue(const Move& move, int depth) {
         setCell(*position, move);
-        int value =
-            static_cast<int>(-referenceNegamax(*search, depth - 1, 3 - move.colour, nullptr, 1));
+        int value = static_cast<int>(
+            -referenceNegamax(*search, depth - 1, opponent(move.colour), nullptr, 1));
         setCell(*position, {move.x, move.y, 0});
         return value;
     }

@@ -76,7 +76,7 @@ Position referencePosition(const int8_t* cells) {
             for (int j = 0; j < match->length; ++j) {
                 int cell = lineCells[pos + j];
                 raiseTo(ref.levels[owner][cell][line.direction], match->attackMarks[j]);
-                raiseTo(ref.levels[3 - owner][cell][line.direction], match->defendMarks[j]);
+                raiseTo(ref.levels[opponent(owner)][cell][line.direction], match->defendMarks[j]);
             }
             sum += owner == 1 ? match->score : -match->score;
             if (match != &gCatalogue.patterns[0]) ref.lineMarks[line.lineIndex] = 1;
@@ -343,7 +343,7 @@ TEST_F(PositionTest, RandomSetCellsAgreeWithAFreshEvaluation) {
                 trial.colour = 0;
                 setCell(position, trial);
             } else {
-                trial.colour = otherColour(position.cells[probe]);
+                trial.colour = opponent(position.cells[probe]);
                 setCell(position, trial);
                 trial.colour = before.cells[probe];
                 setCell(position, trial);

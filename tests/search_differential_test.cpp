@@ -159,7 +159,7 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
             }
             setCell(s->position, play);
             if (std::fabs(s->position.totalScore) > 5000) break;
-            colour = 3 - colour;
+            colour = opponent(colour);
         }
     }
 }

@@ -156,7 +156,7 @@ const std::vector<Stone> kWinThroughAnEarlierRecord = {
     {10, 10, 1}, {5, 5, 2},  {5, 8, 2}, {7, 7, 2},  {7, 9, 2}};
 
 std::vector<Stone> swapColours(std::vector<Stone> stones) {
-    for (Stone& s : stones) s.colour = 3 - s.colour;
+    for (Stone& s : stones) s.colour = opponent(s.colour);
     return stones;
 }
 

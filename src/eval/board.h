@@ -16,8 +16,14 @@ struct Move {
     int colour = 0;
 };
 
-constexpr int cellIndex(int x, int y) { return x * kBoardSize + y; }
-constexpr int otherColour(int colour) { return 3 - colour; }
+constexpr int cellIndex(int x, int y) {
+    return x * kBoardSize + y;
+}
+// The colours are 1 and 2; 0 marks an empty cell.
+using Colour = int;
+constexpr Colour opponent(Colour colour) {
+    return 3 - colour;
+}
 
 // A 64-bit mixing generator for the hashing keys, which are built from fixed seeds so that
 // they are the same in every run and on every platform.

@@ -75,7 +75,7 @@ Reply Engine::playBegin() {
 }
 
 Reply Engine::playTurn(int x, int y) {
-    setCell(position, {x, y, 3 - ownColour});
+    setCell(position, {x, y, opponent(ownColour)});
     return placeOwnMove();
 }
 
@@ -103,7 +103,7 @@ BoardReply Engine::playBoard(Input& input, Output& output) {
     }
     BoardReply result;
     result.done = readClosingLineIsDone(input);
-    ownColour = 3 - ownColour;
+    ownColour = opponent(ownColour);
     result.reply = placeOwnMove();
     return result;
 }

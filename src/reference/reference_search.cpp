@@ -41,11 +41,12 @@ float referenceNegamax(ReferenceSearch& search, int depth, int colour, Move* bes
             return value;
         }
         int value;
-        if ((best || depth >= kVcfCheckDepth) && findVcfReference(search, 3 - colour, nullptr)) {
+        if ((best || depth >= kVcfCheckDepth) &&
+            findVcfReference(search, opponent(colour), nullptr)) {
             value = kVcfLossValue;
         } else {
             value = static_cast<int>(
-                -referenceNegamax(search, depth - 1, 3 - colour, nullptr, minimumLevel));
+                -referenceNegamax(search, depth - 1, opponent(colour), nullptr, minimumLevel));
             if (value > kWinThreshold) {
                 takeBack(position, move);
                 if (best) *best = move;

@@ -59,7 +59,7 @@ void placeAndCollect(int8_t* cells, const Move& move, ThreatList& list, SearchCo
 
 bool searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int lastThreat,
                SearchCounters& counters) {
-    int defender = 3 - attacker;
+    int defender = opponent(attacker);
     for (int i = 2 * (lastThreat + 1); i < 2 * list.count; ++i) {
         int t = i / 2;
         Threat& threat = list.threats[t];
@@ -101,7 +101,7 @@ bool searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int la
 bool findVcfReference(ReferenceSearch& search, int attacker, Move* move) {
     Position& position = *search.position;
     ++search.counters.vcfCalls;
-    if (defenderCanCompleteFive(position, 3 - attacker)) return false;
+    if (defenderCanCompleteFive(position, opponent(attacker))) return false;
     ThreatList& list = search.threats;
     list.count = 0;
     for (int x = 0; x < kBoardSize; ++x) {

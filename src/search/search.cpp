@@ -57,7 +57,7 @@ bool mayDraw(Search& search, int depth, int colour) {
         setCell(position, move);
         // A five ends the node before its reply is searched.
         if (std::fabs(position.totalScore) <= kFiveThreshold)
-            draws = mayDraw(search, depth - 1, 3 - colour);
+            draws = mayDraw(search, depth - 1, opponent(colour));
         takeBack(position, move);
     }
     entry = {position.hash, position.check, static_cast<int8_t>(depth), static_cast<int8_t>(colour),
@@ -125,17 +125,17 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta, Move*
 // is "no" far more often than "yes", is then not needed.
 int candidateValue(Search& search, int depth, int colour, Move* best, int low, int high) {
     Position& position = *search.position;
-    int opponent = 3 - colour;
+    int other = opponent(colour);
     if (!best && depth < kVcfCheckDepth)
-        return -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
-    if (!mayDraw(search, depth - 1, opponent)) {
-        int value = -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
+        return -searchNode(search, depth - 1, other, -high, -low, nullptr);
+    if (!mayDraw(search, depth - 1, other)) {
+        int value = -searchNode(search, depth - 1, other, -high, -low, nullptr);
         if (value <= low && kVcfLossValue <= low)
             return value > kVcfLossValue ? value : kVcfLossValue;
-        return findVcf(search.vcf, position, opponent, nullptr) ? kVcfLossValue : value;
+        return findVcf(search.vcf, position, other, nullptr) ? kVcfLossValue : value;
     }
-    if (findVcf(search.vcf, position, opponent, nullptr)) return kVcfLossValue;
-    return -searchNode(search, depth - 1, opponent, -high, -low, nullptr);
+    if (findVcf(search.vcf, position, other, nullptr)) return kVcfLossValue;
+    return -searchNode(search, depth - 1, other, -high, -low, nullptr);
 }
 
 int searchNode(Search& search, int depth, int colour, int alpha, int beta, Move* best) {

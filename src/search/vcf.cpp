@@ -184,7 +184,7 @@ int searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
 }
 
 int searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
-    int defender = 3 - attacker;
+    int defender = opponent(attacker);
     for (int i = 2 * (lastThreat + 1); i < 2 * s.list.count; ++i) {
         int t = i / 2;
         Threat& threat = s.list.threats[t];
@@ -257,8 +257,8 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
 
     int result = 0;
     Move first{};
-    if (!defenderCanCompleteFive(position, 3 - attacker)) {
-        s.defender = 3 - attacker;
+    if (!defenderCanCompleteFive(position, opponent(attacker))) {
+        s.defender = opponent(attacker);
         s.cells = position.cells;
         s.list.count = 0;
         collectStartingThreats(s);
