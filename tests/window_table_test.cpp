@@ -10,11 +10,13 @@ namespace quintet {
 namespace {
 
 class WindowTableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { buildEvaluationTables(); }
 };
 
-TEST_F(WindowTableTest, CatalogueHoldsTwentyFivePatterns) { EXPECT_EQ(gCatalogue.count, 25); }
+TEST_F(WindowTableTest, CatalogueHoldsTwentyFivePatterns) {
+    EXPECT_EQ(gCatalogue.count, 25);
+}
 
 // Each entry as the catalogue is written down: X the owner's stone, O the other colour, - empty,
 // a dot for no mark. A typo in one of the int definitions shows up here.

@@ -1,24 +1,101 @@
 #!/bin/sh
-# Builds and runs every test: the optimised build and the sanitizer build (unit, protocol,
-# search and differential tests), the match tool's own tests and a short self-play soak, the
-# Windows builds under wine and a short fuzz run where those tools are present.
-set -eu
+# Builds and runs every test: the format check, the optimised build and the sanitizer build with
+# warnings as errors (unit, protocol, search and differential tests), the bench program's
+# signature, the match tool's own tests and a short self-play soak, the Windows builds under
+# wine and a short fuzz run where those tools are present. Every step runs even when an earlier
+# one failed; the last line gives the totals, each ctest test and each other step counting one.
+set -u
 cd "$(dirname "$0")/.."
+
+passed=0
+failed=0
+failures=""
+
+# Runs a step that counts as one test: step NAME COMMAND...
+step() {
+    name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        failures="$failures
+  $name"
+        echo "check: FAILED: $name"
+    fi
+}
+
+# Runs ctest and adds its own counts; a run that prints no summary counts as one failure.
+ctest_counts() {
+    log=build/$1/ctest.log
+    ctest --preset "$1" -j4 >"$log" 2>&1
+    summary=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)
+    if [ -z "$summary" ]; then
+        cat "$log"
+        failed=$((failed + 1))
+        failures="$failures
+  ctest $1: no summary"
+        return
+    fi
+    total=$(echo "$summary" | sed -E 's/.*out of ([0-9]+).*/\1/')
+    bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed.*/\1/')
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+    if [ "$bad" -ne 0 ]; then
+        grep -E "\(Failed\)|\(Timeout\)|\*\*\*" "$log"
+        failures="$failures
+  ctest $1: $bad of $total"
+    fi
+    echo "check: ctest $1: $((total - bad)) of $total passed"
+}
+
+format_check() {
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+}
+
+# The brain's moves and node counts on the bench suite, and its agreement with the reference.
+bench_signature() {
+    build/release/bench/quintet_bench both >build/release/bench.txt || {
+        tail -n 5 build/release/bench.txt
+        return 1
+    }
+    actual=$(sed -n 's/^fast: .* signature \([0-9a-f]*\)$/\1/p' build/release/bench.txt)
+    expected=$(cat bench/signature.txt)
+    [ "$actual" = "$expected" ] || {
+        echo "check: bench signature $actual, recorded $expected (bench/signature.txt)"
+        return 1
+    }
+}
+
+if command -v clang-format >/dev/null 2>&1; then
+    step "format check" format_check
+else
+    echo "check: skipped the format check: clang-format is missing (package clang-format)"
+fi
+
 for preset in release sanitize; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset"
-    ctest --preset "$preset" -j2
+    if cmake --preset "$preset" -DQUINTET_WERROR=ON >/dev/null && cmake --build --preset "$preset"; then
+        passed=$((passed + 1))
+        ctest_counts "$preset"
+    else
+        failed=$((failed + 1))
+        failures="$failures
+  build $preset"
+    fi
 done
 
-python3 tools/test_match.py
-python3 tools/match.py --engine1 build/release/pbrain-quintet --engine2 build/release/pbrain-quintet \
-    --games 4 --openings random --seed 1 --turn-ms 5000 --quiet
-
-tools/check_windows.sh build/release/tests/process_test
+step "bench signature" bench_signature
+step "match tool tests" python3 tools/test_match.py
+step "self-play soak" python3 tools/match.py --engine1 build/release/pbrain-quintet \
+    --engine2 build/release/pbrain-quintet --games 4 --openings random --seed 1 --turn-ms 5000 --quiet
+step "Windows builds" tools/check_windows.sh build/release/tests/process_test
 
 if command -v clang++ >/dev/null 2>&1 && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-    fuzz/run_fuzz.sh 60
+    step "fuzz run" fuzz/run_fuzz.sh 60
 else
     echo "check: skipped the fuzz run: clang's libFuzzer is missing (packages clang, libclang-rt-14-dev)"
 fi
-echo "check: all tests passed"
+
+if [ "$failed" -ne 0 ]; then echo "check: failed:$failures"; fi
+echo "check: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
