@@ -48,21 +48,14 @@ void writeReply(Output& output, const Reply& reply) {
     writeLine(output, std::string_view(text, static_cast<std::size_t>(length)));
 }
 
-bool readCoordinate(Input& input, int& value) {
-    int32_t read = 0;
-    if (!readInteger(input, read) || read < 0 || read >= kSupportedSize) return false;
-    value = read;
-    return true;
-}
-
 // TURN and PLAY: x, a comma, y. False means the fatal reply.
 bool handleTurn(Engine& engine, Input& input, Output& output) {
     int x = 0;
     int y = 0;
-    int separator = 0;
-    if (!readCoordinate(input, x)) return false;
-    if (!readSeparator(input, separator) || separator != ',') return false;
-    if (!readCoordinate(input, y)) return false;
+    if (!readNumberInRange(input, 0, kSupportedSize - 1, x) || !readComma(input) ||
+        !readNumberInRange(input, 0, kSupportedSize - 1, y)) {
+        return false;
+    }
     writeReply(output, engine.playTurn(x, y));
     return true;
 }

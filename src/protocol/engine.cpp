@@ -10,18 +10,6 @@ namespace {
 constexpr std::string_view kBoardError = "ERROR Error while updating board!";
 constexpr int kClosingLineLimit = 7;
 
-bool readNumberInRange(Input& input, int low, int high, int& value) {
-    int32_t read = 0;
-    if (!readInteger(input, read) || read < low || read > high) return false;
-    value = read;
-    return true;
-}
-
-bool readComma(Input& input) {
-    int separator = 0;
-    return readSeparator(input, separator) && separator == ',';
-}
-
 bool readClosingLineIsDone(Input& input) {
     char line[kClosingLineLimit];
     int length = 0;

@@ -56,6 +56,18 @@ bool readSeparator(Input& input, int& separator) {
     return true;
 }
 
+bool readNumberInRange(Input& input, int low, int high, int& value) {
+    int32_t read = 0;
+    if (!readInteger(input, read) || read < low || read > high) return false;
+    value = read;
+    return true;
+}
+
+bool readComma(Input& input) {
+    int separator = 0;
+    return readSeparator(input, separator) && separator == ',';
+}
+
 int readCommandWord(Input& input, const std::string_view* words, int count) {
     skipWhiteSpace(input);
     char word[kWordCapacity];
