@@ -13,6 +13,11 @@ Example:
       --games 4 --openings random --opening-stones 4 --seed 7 --show-board
 
 Each engine command is split like a shell command line (no shell is run).
+The command "random-near" is a player built into the driver instead: it
+plays a random empty cell within distance 2 (in x and in y) of a stone, the
+centre on an empty board, drawn by a generator seeded from --seed and the
+game number, so the same arguments give the same games.  It is judged like
+any brain, and has no memory figure.
 
 Games
   Game i (counting from 0) is started by engine1 when i is even and by
@@ -55,13 +60,22 @@ by the driver).  An exit status other than 0 after END counts as a fault.
 Output
   A table with one row per game (number, starter, result, reason, engine
   moves, slowest move in ms, exit status) and totals: wins, draws and losses
-  by reason per engine, total moves, the slowest, 99th percentile and median
-  move time, and each engine's peak memory (VmHWM read from /proc after each
-  move; "n/a" where it cannot be read, e.g. under wine).  --quiet prints the
-  totals and what went wrong in games with a fault.  --show-board draws each
-  final board (X = engine1, O = engine2, x across, y down) with its move
-  list.  --moves-out FILE writes one line per game: every stone in order,
+  by reason per engine, the count of each kind of fault, games and moves
+  and games per second, the slowest, 99.9th and 99th percentile and median
+  move time, and each engine's peak memory (VmHWM read from /proc after
+  each move; "n/a" where it cannot be read, e.g. under wine or for the
+  built-in player).  --quiet prints the totals and what went wrong in games
+  with a fault.  --show-board draws each final board (X = engine1,
+  O = engine2, x across, y down) with its move list.  --moves-out FILE writes one line per game: every stone in order,
   then "# result"; runs that played the same games give the same file.
+
+Workers
+  --workers N plays the games in N worker processes, each with its own pair
+  of engines: worker w plays the w-th of N consecutive blocks of games.
+  Results are shown in game order, so the output (apart from the times and
+  the memory figures) does not depend on N; with --reuse it does, since a
+  process then carries its history from game to game within its block.  A
+  fault is also reported on stderr as soon as its game ends.
 
 Exit status: 0 when no game had an illegal move, ERROR reply, crash, timeout,
 start failure or bad exit; 1 otherwise (0 anyway with --allow-losses);
@@ -72,6 +86,7 @@ from __future__ import annotations
 
 import argparse
 import math
+import multiprocessing
 import os
 import queue
 import random
@@ -263,6 +278,9 @@ class Engine:
 
     # -- process life
 
+    def new_game(self, number: int) -> None:
+        """A brain process learns of a new game from START alone."""
+
     def running(self) -> bool:
         return self.proc is not None
 
@@ -404,6 +422,114 @@ def describe_exit(code: int) -> str:
     return f"signal {-code}" if code < 0 else str(code)
 
 
+RANDOM_NEAR = "random-near"
+NEAR = 2  # how far (in x and in y) from a stone the built-in player may play
+
+
+class RandomNear:
+    """The built-in player: a random empty cell near the stones.
+
+    It answers the same commands as a brain process, in the driver's own
+    process, so the driver plays and judges it exactly as any engine."""
+
+    def __init__(self, index: int, seed: int):
+        self.index = index
+        self.name = NAMES[index]
+        self.command = RANDOM_NEAR
+        self.seed = seed
+        self.about: str | None = None
+        self.peak_kb: int | None = None
+        self.eof = False
+        self.alive = False
+        self.replies: list[str] = []
+        self.rng = random.Random()
+        self.board = Board()
+        self.near: set[tuple[int, int]] = set()  # empty cells within NEAR of a stone
+
+    def new_game(self, number: int) -> None:
+        self.rng = random.Random(f"{RANDOM_NEAR}:{self.seed}:{number}")
+
+    def running(self) -> bool:
+        return self.alive
+
+    def spawn(self) -> None:
+        self.alive, self.eof, self.about, self.replies = True, False, None, []
+
+    def kill(self) -> str:
+        if not self.alive:
+            return "-"
+        self.alive = False
+        return "killed"
+
+    def send_end(self) -> None:
+        self.send("END")
+
+    def wait_end(self, grace_s: float) -> tuple[str, bool]:
+        self.alive = False
+        return "0", True
+
+    def reap(self, grace_s: float = 1.0) -> str:
+        self.alive = False
+        return "0"
+
+    def sample_memory(self) -> None:
+        pass
+
+    def send(self, *lines: str) -> bool:
+        words = [line.split() for line in lines]
+        command = words[0][0].upper() if words and words[0] else ""
+        if command == "ABOUT":
+            self.replies.append(f'name="{RANDOM_NEAR}", version="1"')
+        elif command == "START":
+            self.board, self.near = Board(), set()
+            self.replies.append("OK")
+        elif command == "BEGIN":
+            self.replies.append(self._move())
+        elif command == "TURN":
+            x, y = parse_move(words[0][1])
+            self._place(x, y, 2)
+            self.replies.append(self._move())
+        elif command == "BOARD":
+            for line in lines[1:-1]:
+                x, y, colour = (int(v) for v in line.split(","))
+                self._place(x, y, colour)
+            self.replies.append(self._move())
+        elif command == "END":
+            self.eof = True
+        return True
+
+    def _place(self, x: int, y: int, colour: int) -> None:
+        self.board.place(x, y, colour)
+        self.near.discard((x, y))
+        for cy in range(max(0, y - NEAR), min(SIZE, y + NEAR + 1)):
+            for cx in range(max(0, x - NEAR), min(SIZE, x + NEAR + 1)):
+                if self.board.get(cx, cy) == EMPTY:
+                    self.near.add((cx, cy))
+
+    def _move(self) -> str:
+        if self.near:
+            x, y = self.rng.choice(sorted(self.near))
+        else:
+            x = y = SIZE // 2
+        self._place(x, y, 1)
+        return f"{x},{y}"
+
+    def read(self, deadline: float) -> tuple[str, str | None]:
+        if self.replies:
+            return "line", self.replies.pop(0)
+        return ("eof", None) if self.eof else ("timeout", None)
+
+    def unasked(self) -> list[str]:
+        found, self.replies = self.replies, []
+        return found
+
+
+def make_engine(index: int, command: str, seed: int, log=None, show_stderr=False):
+    if command.strip() == RANDOM_NEAR:
+        return RandomNear(index, seed)
+    return Engine(index, command, log, show_stderr)
+
+
 # --------------------------------------------------------------------------
 # Games
 
@@ -498,6 +624,7 @@ def play_game(number: int, engines: list[Engine], starter: int,
 
     # Start both engines; one that cannot start loses.
     for engine in engines:
+        engine.new_game(number)
         if not engine.running():
             try:
                 engine.spawn()
@@ -612,14 +739,15 @@ def run_moves(game: Game, engines: list[Engine], settings: Settings,
         mover = other
 
 
-def run_match(engines: list[Engine], games: int, openings, settings: Settings,
-              on_game=None) -> list[Game]:
-    """Play `games` games; `openings(k)` gives opening k."""
+def run_match(engines: list, games: int, openings, settings: Settings,
+              on_game=None, first: int = 0) -> list[Game]:
+    """Play games first .. first + games - 1 (counting from 0); `openings(k)`
+    gives opening k."""
     results = []
     try:
-        for i in range(games):
+        for i in range(first, first + games):
             game = play_game(i + 1, engines, i % 2, openings(i // 2), settings,
-                             last=(i == games - 1))
+                             last=(i == first + games - 1))
             results.append(game)
             if on_game:
                 on_game(game)
@@ -630,6 +758,107 @@ def run_match(engines: list[Engine], games: int, openings, settings: Settings,
     return results
 
 
+@dataclass
+class Pool:
+    """What the engines of all workers add up to, for the totals."""
+    names: list[str]
+    commands: list[str]
+    about: list[str | None]
+    peak_kb: list[int | None]
+    builtin: list[bool]
+
+    @staticmethod
+    def of(engines: list) -> "Pool":
+        return Pool([e.name for e in engines], [e.command for e in engines],
+                    [e.about for e in engines], [e.peak_kb for e in engines],
+                    [isinstance(e, RandomNear) for e in engines])
+
+    def merge(self, other: "Pool") -> None:
+        for i in range(len(self.names)):
+            self.about[i] = self.about[i] or other.about[i]
+            if other.peak_kb[i] is not None:
+                self.peak_kb[i] = max(self.peak_kb[i] or 0, other.peak_kb[i])
+
+
+def blocks(games: int, workers: int) -> list[tuple[int, int]]:
+    """(first game, number of games) of each worker's block."""
+    bounds = [games * w // workers for w in range(workers + 1)]
+    return [(bounds[w], bounds[w + 1] - bounds[w]) for w in range(workers)
+            if bounds[w + 1] > bounds[w]]
+
+
+def _worker(make_engines, first: int, games: int, openings, settings: Settings,
+            out) -> None:
+    try:
+        engines = make_engines()
+        run_match(engines, games, openings, settings,
+                  lambda game: out.put(("game", game)), first)
+        out.put(("done", Pool.of(engines)))
+    except SystemExit as e:
+        out.put(("fail", str(e)))
+    except KeyboardInterrupt:
+        out.put(("fail", "match.py: interrupted"))
+    except Exception as e:  # noqa: BLE001 - the parent must hear of it, not wait
+        out.put(("fail", f"match.py: worker failed: {e!r}"))
+
+
+def run_parallel(make_engines, games: int, openings, settings: Settings, workers: int,
+                 on_game=None, on_fault=None) -> tuple[list[Game], Pool]:
+    """Play the games in worker processes; results come back in game order.
+    on_fault(game) hears of a faulty game as soon as it ends."""
+    if workers == 1:
+        def report(game: Game) -> None:
+            if game.faulty and on_fault:
+                on_fault(game)
+            if on_game:
+                on_game(game)
+        engines = make_engines()
+        results = run_match(engines, games, openings, settings, report)
+        return results, Pool.of(engines)
+    context = multiprocessing.get_context("fork")
+    out = context.Queue()
+    procs = [context.Process(target=_worker, daemon=True,
+                             args=(make_engines, first, count, openings, settings, out))
+             for first, count in blocks(games, workers)]
+    for proc in procs:
+        proc.start()
+    waiting: dict[int, Game] = {}
+    results: list[Game] = []
+    pool = None
+    finished = 0
+    try:
+        while finished < len(procs):
+            try:
+                kind, value = out.get(timeout=1.0)
+            except queue.Empty:
+                if any(p.exitcode not in (None, 0) for p in procs):
+                    raise SystemExit("match.py: a worker died") from None
+                continue
+            if kind == "fail":
+                raise SystemExit(value)
+            if kind == "done":
+                finished += 1
+                if pool is None:
+                    pool = value
+                else:
+                    pool.merge(value)
+                continue
+            if value.faulty and on_fault:
+                on_fault(value)
+            waiting[value.number] = value
+            while len(results) + 1 in waiting:
+                game = waiting.pop(len(results) + 1)
+                results.append(game)
+                if on_game:
+                    on_game(game)
+    finally:
+        for proc in procs:
+            if proc.is_alive():
+                proc.terminate()
+            proc.join()
+    return results, pool
+
+
 # --------------------------------------------------------------------------
 # Reports
 
@@ -637,7 +866,9 @@ def run_match(engines: list[Engine], games: int, openings, settings: Settings,
 def percentile(values: list[float], p: float) -> float:
     """Nearest-rank percentile of a non-empty list."""
     ordered = sorted(values)
-    return ordered[max(0, math.ceil(p / 100 * len(ordered)) - 1)]
+    # Rounded first, since 99.9 / 100 * 1000 is a little over 999 in floating point.
+    rank = math.ceil(round(p * len(ordered) / 100, 9))
+    return ordered[max(0, rank - 1)]
 
 
 def fmt_ms(ms: float | None) -> str:
@@ -692,10 +923,25 @@ def game_table(results: list[Game]) -> str:
     return "\n".join(lines)
 
 
-def totals(results: list[Game], engines: list[Engine], settings: Settings) -> str:
+def fault_counts(results: list[Game]) -> str:
+    """How many games ended in each kind of fault, and how many bad exits."""
+    counts = [sum(1 for g in results if g.reason == reason) for reason in FAULTS]
+    bad_exits = sum(sum(g.bad_exit) for g in results)
+    return ("faults: " + ", ".join(f"{reason} {n}" for reason, n in zip(FAULTS, counts))
+            + f", bad exit {bad_exits}")
+
+
+def time_figures(times: list[float]) -> str:
+    return (f"slowest {max(times):.1f}, 99.9th percentile {percentile(times, 99.9):.1f}, "
+            f"99th percentile {percentile(times, 99):.1f}, "
+            f"median {statistics.median(times):.1f} ms")
+
+
+def totals(results: list[Game], pool: Pool, settings: Settings,
+           seconds: float | None = None) -> str:
     lines = []
     draws = sum(1 for g in results if g.winner is None and g.reason == FULL)
-    for i, engine in enumerate(engines):
+    for i, name in enumerate(pool.names):
         wins = sum(1 for g in results if g.winner == i)
         losses: dict[str, int] = {}
         for g in results:
@@ -704,31 +950,33 @@ def totals(results: list[Game], engines: list[Engine], settings: Settings) -> st
         lost = sum(losses.values())
         by_reason = ", ".join(f"{r} {n}" for r, n in sorted(losses.items()))
         bad_exits = sum(1 for g in results if g.bad_exit[i])
-        lines.append(f"{engine.name}: {wins} won, {draws} drawn, {lost} lost"
+        lines.append(f"{name}: {wins} won, {draws} drawn, {lost} lost"
                      + (f" ({by_reason})" if by_reason else "")
                      + (f", {bad_exits} bad exit(s)" if bad_exits else ""))
-    times = [ms for g in results for _, ms in g.times]
+    lines.append(fault_counts(results))
+    rate = (f", {seconds:.1f} s, {len(results) / seconds:.2f} games/s"
+            if seconds else "")
+    lines.append(f"games: {len(results)}, moves: {sum(len(g.times) for g in results)}{rate}")
+    # The built-in player's times say nothing about a brain.
+    timed = [i for i in (0, 1) if not pool.builtin[i]] or [0, 1]
+    times = [ms for g in results for who, ms in g.times if who in timed]
     if times:
-        slow = max(((ms, g.number, who) for g in results for who, ms in g.times))
-        lines.append(f"moves: {len(times)}, slowest {slow[0]:.1f} ms "
-                     f"(game {slow[1]}, {NAMES[slow[2]]}), "
-                     f"99th percentile {percentile(times, 99):.1f} ms, "
-                     f"median {statistics.median(times):.1f} ms")
-        for i, engine in enumerate(engines):
+        slow = max(((ms, g.number, who) for g in results for who, ms in g.times
+                    if who in timed))
+        lines.append(f"{'brain ' if len(timed) < 2 else ''}move times: {time_figures(times)} "
+                     f"(slowest: game {slow[1]}, {NAMES[slow[2]]})")
+        for i, name in enumerate(pool.names):
             mine = [ms for g in results for who, ms in g.times if who == i]
             if mine:
-                lines.append(f"  {engine.name}: {len(mine)} moves, slowest {max(mine):.1f}, "
-                             f"99th percentile {percentile(mine, 99):.1f}, "
-                             f"median {statistics.median(mine):.1f} ms")
-    else:
-        lines.append("moves: 0")
+                lines.append(f"  {name}: {len(mine)} moves, {time_figures(mine)}")
     memory = []
-    for engine in engines:
-        if engine.peak_kb is None:
-            memory.append(f"{engine.name} n/a")
+    for i, name in enumerate(pool.names):
+        kb = pool.peak_kb[i]
+        if kb is None:
+            memory.append(f"{name} n/a" + (" (built in)" if pool.builtin[i] else ""))
         else:
-            over = " (over max_memory!)" if engine.peak_kb * 1024 > settings.memory else ""
-            memory.append(f"{engine.name} {engine.peak_kb / 1024:.1f} MiB{over}")
+            over = " (over max_memory!)" if kb * 1024 > settings.memory else ""
+            memory.append(f"{name} {kb / 1024:.1f} MiB{over}")
     lines.append("peak memory: " + ", ".join(memory))
     return "\n".join(lines)
 
@@ -755,9 +1003,13 @@ def parse_args(argv: list[str] | None) -> argparse.Namespace:
     p = argparse.ArgumentParser(
         prog="match.py", description=__doc__,
         formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--engine1", required=True, metavar="CMD", help="first brain's command")
-    p.add_argument("--engine2", required=True, metavar="CMD", help="second brain's command")
+    p.add_argument("--engine1", required=True, metavar="CMD",
+                   help=f"first brain's command, or {RANDOM_NEAR}")
+    p.add_argument("--engine2", required=True, metavar="CMD",
+                   help=f"second brain's command, or {RANDOM_NEAR}")
     p.add_argument("--games", type=positive, default=2, help="number of games (2)")
+    p.add_argument("--workers", type=positive, default=1,
+                   help="worker processes, each playing its own block of games (1)")
     p.add_argument("--turn-ms", type=positive, default=5000,
                    help="time per move, sent as timeout_turn and enforced (5000)")
     p.add_argument("--match-ms", type=non_negative, default=180000,
@@ -775,7 +1027,8 @@ def parse_args(argv: list[str] | None) -> argparse.Namespace:
                    help="where openings come from (none)")
     p.add_argument("--opening-stones", type=non_negative, default=4, metavar="K",
                    help="stones in a random opening (4)")
-    p.add_argument("--seed", type=int, default=1, help="seed for random openings (1)")
+    p.add_argument("--seed", type=int, default=1,
+                   help=f"seed for random openings and for {RANDOM_NEAR} (1)")
     p.add_argument("--reuse", action="store_true",
                    help="keep the processes from game to game (START each game)")
     p.add_argument("--show-board", action="store_true", help="draw each final board")
@@ -810,11 +1063,14 @@ def opening_source(args: argparse.Namespace):
 
 def main(argv: list[str] | None = None) -> int:
     args = parse_args(argv)
+    log = (lambda line: print(line, file=sys.stderr, flush=True)) if args.verbose else None
+
+    def make_engines() -> list:
+        return [make_engine(0, args.engine1, args.seed, log, args.engine_stderr),
+                make_engine(1, args.engine2, args.seed, log, args.engine_stderr)]
     try:
         openings = opening_source(args)
-        log = (lambda line: print(line, file=sys.stderr, flush=True)) if args.verbose else None
-        engines = [Engine(0, args.engine1, log, args.engine_stderr),
-                   Engine(1, args.engine2, log, args.engine_stderr)]
+        make_engines()
     except (OSError, ValueError) as e:
         print(f"match.py: {e}", file=sys.stderr)
         return 2
@@ -834,8 +1090,16 @@ def main(argv: list[str] | None = None) -> int:
         if args.show_board:
             print(board_picture(game) + "\n", flush=True)
 
+    def on_fault(game: Game) -> None:
+        print(f"match.py: fault in game {game.number}: {game.result} ({game.reason})"
+              + (f": {game.detail}" if game.detail else "")
+              + f" [exit {game.exits[0]}/{game.exits[1]}]\n  moves: {moves_line(game)}",
+              file=sys.stderr, flush=True)
+
+    started = time.perf_counter()
     try:
-        results = run_match(engines, args.games, openings, settings, on_game)
+        results, pool = run_parallel(make_engines, args.games, openings, settings,
+                                     args.workers, on_game, on_fault)
     except SystemExit as e:
         print(e, file=sys.stderr)
         return 2
@@ -845,18 +1109,20 @@ def main(argv: list[str] | None = None) -> int:
     finally:
         if moves_out:
             moves_out.close()
+    seconds = time.perf_counter() - started
 
     if not args.quiet:
-        for engine in engines:
-            about = f"  [{engine.about}]" if engine.about else ""
-            print(f"{engine.name} ({MARKS[engine.index + 1]}): {engine.command}{about}")
+        for i, command in enumerate(pool.commands):
+            about = f"  [{pool.about[i]}]" if pool.about[i] else ""
+            print(f"{pool.names[i]} ({MARKS[i + 1]}): {command}{about}")
         opening = args.openings if args.openings != "random" else (
             f"random, {args.opening_stones} stones, seed {args.seed}")
         print(f"turn {settings.turn_ms} ms, match {settings.match_ms} ms, "
               f"memory {settings.memory} bytes, openings: {opening}"
-              + (", processes reused" if settings.reuse else ""))
+              + (", processes reused" if settings.reuse else "")
+              + (f", {args.workers} workers" if args.workers > 1 else ""))
         print(game_table(results))
-    print(totals(results, engines, settings))
+    print(totals(results, pool, settings, seconds))
     faulty = [g.number for g in results if g.faulty]
     if faulty:
         print(f"faults in game(s) {', '.join(map(str, faulty))}")

@@ -231,10 +231,70 @@ class OpeningTest(unittest.TestCase):
     def test_percentile(self):
         cases = [([5.0], 99, 5.0), (list(range(1, 101)), 99, 99),
                  (list(range(1, 101)), 50, 50), ([3.0, 1.0, 2.0], 99, 3.0),
-                 ([1.0, 2.0], 50, 1.0)]
+                 ([1.0, 2.0], 50, 1.0), (list(range(1, 1001)), 99.9, 999),
+                 (list(range(1, 101)), 99.9, 100)]
         for values, p, expected in cases:
             with self.subTest(values=values[:5], p=p):
                 self.assertEqual(match.percentile(values, p), expected)
+
+
+def near_cells(stones, x, y):
+    """Empty cells within distance 2 of (x, y)."""
+    return {(cx, cy) for cx in range(x - 2, x + 3) for cy in range(y - 2, y + 3)
+            if 0 <= cx < 20 and 0 <= cy < 20 and (cx, cy) not in stones}
+
+
+class RandomNearTest(unittest.TestCase):
+    def reply(self, player, *lines):
+        player.send(*lines)
+        kind, text = player.read(0)
+        self.assertEqual(kind, "line")
+        return match.parse_move(text)
+
+    def test_cells_it_plays(self):
+        corner = ["BOARD", "0,0,2", "DONE"]
+        apart = ["BOARD", "3,17,2", "16,2,1", "DONE"]
+        cases = [
+            # name, command after START, cells it may play
+            ("centre on an empty board", ["BEGIN"], {(10, 10)}),
+            ("next to a stone in the corner", ["TURN 0,0"], near_cells({(0, 0)}, 0, 0)),
+            ("from a BOARD block", corner, near_cells({(0, 0)}, 0, 0)),
+            ("near either of two stones far apart", apart,
+             near_cells({(3, 17)}, 3, 17) | near_cells({(16, 2)}, 16, 2)),
+        ]
+        for name, command, allowed in cases:
+            with self.subTest(name):
+                played = set()
+                for game in range(200):
+                    player = match.RandomNear(1, seed=3)
+                    player.spawn()
+                    player.new_game(game)
+                    player.send("START 20")
+                    self.assertEqual(player.read(0), ("line", "OK"))
+                    played.add(self.reply(player, *command))
+                # Every allowed cell is drawn at some time, and nothing else.
+                self.assertEqual(played, allowed)
+
+    def test_same_seed_and_game_same_moves(self):
+        def moves(seed, game):
+            player = match.RandomNear(0, seed)
+            player.spawn()
+            player.new_game(game)
+            player.send("START 20")
+            player.read(0)
+            stones = {(10, 10)}
+            played = [self.reply(player, "TURN 10,10")]
+            for _ in range(60):
+                stones.add(played[-1])
+                x, y = next((x, y) for y in range(20) for x in range(20)
+                            if (x, y) not in stones)
+                stones.add((x, y))
+                played.append(self.reply(player, f"TURN {x},{y}"))
+                self.assertNotIn(played[-1], stones)
+            return played
+        self.assertEqual(moves(1, 5), moves(1, 5))
+        self.assertNotEqual(moves(1, 5), moves(1, 6))
+        self.assertNotEqual(moves(1, 5), moves(2, 5))
 
 
 class DriverTest(unittest.TestCase):
@@ -252,13 +312,21 @@ class DriverTest(unittest.TestCase):
     def command(self, mode, log=None):
         return " ".join([sys.executable, "-S", self.brain, mode] + ([log] if log else []))
 
-    def play(self, mode1, mode2, games=1, opening=(), logs=(None, None), **settings):
+    def engine(self, index, mode, log=None):
+        if mode == match.RANDOM_NEAR:
+            return match.RandomNear(index, seed=1)
+        return match.Engine(index, self.command(mode, log))
+
+    @staticmethod
+    def settings(**settings):
         base = dict(turn_ms=2000, match_ms=0, start_ms=3000, end_ms=500)
         base.update(settings)
-        engines = [match.Engine(0, self.command(mode1, logs[0])),
-                   match.Engine(1, self.command(mode2, logs[1]))]
+        return match.Settings(**base)
+
+    def play(self, mode1, mode2, games=1, opening=(), logs=(None, None), **settings):
+        engines = [self.engine(0, mode1, logs[0]), self.engine(1, mode2, logs[1])]
         results = match.run_match(engines, games, lambda k: list(opening),
-                                  match.Settings(**base))
+                                  self.settings(**settings))
         return results, engines
 
     def test_games(self):
@@ -298,6 +366,71 @@ class DriverTest(unittest.TestCase):
                     if game.reason in ("five", "full board"):
                         self.assertEqual(game.exits, ["-", "-"] if settings.get("reuse")
                                          and game.number < len(results) else ["0", "0"])
+
+    def test_random_near_opponent(self):
+        opening = match.random_opening(2, 0, 4)
+        cases = [("rows", match.RANDOM_NEAR, ()), (match.RANDOM_NEAR, "rows", ()),
+                 ("rows", match.RANDOM_NEAR, opening)]
+        for mode1, mode2, moves in cases:
+            with self.subTest(engine1=mode1, engine2=mode2, opening=moves):
+                results, _ = self.play(mode1, mode2, games=4, opening=moves)
+                for game in results:
+                    self.assertIn(game.reason, ("five", "full board"), game.detail)
+                    self.assertEqual(game.faulty, [])
+                    near = 0 if mode1 == match.RANDOM_NEAR else 1
+                    stones = set()
+                    for x, y, who in game.stones:
+                        if who == near and len(stones) >= len(moves):
+                            allowed = (set().union(*(near_cells(stones, *s) for s in stones))
+                                       if stones else {(10, 10)})
+                            self.assertIn((x, y), allowed)
+                        stones.add((x, y))
+
+    def test_blocks(self):
+        cases = [(7, 3, [(0, 2), (2, 2), (4, 3)]), (5, 1, [(0, 5)]),
+                 (2, 4, [(0, 1), (1, 1)]), (8, 4, [(0, 2), (2, 2), (4, 2), (6, 2)])]
+        for games, workers, expected in cases:
+            with self.subTest(games=games, workers=workers):
+                self.assertEqual(match.blocks(games, workers), expected)
+
+    def test_workers(self):
+        """Any number of workers plays the same games and reports them in order."""
+        def make():
+            return [self.engine(0, "rows"), self.engine(1, match.RANDOM_NEAR)]
+
+        def openings(k):
+            return match.random_opening(5, k, 4)
+
+        def run(workers, **settings):
+            order, faults = [], []
+            results, pool = match.run_parallel(
+                make, 7, openings, self.settings(**settings), workers,
+                lambda g: order.append(g.number), lambda g: faults.append(g.number))
+            self.assertEqual(order, list(range(1, 8)))
+            self.assertEqual(faults, [])
+            self.assertEqual(pool.builtin, [False, True])
+            self.assertEqual(pool.about[1], 'name="random-near", version="1"')
+            if os.path.exists("/proc/self/status"):
+                self.assertGreater(pool.peak_kb[0], 1000)
+            return results
+
+        played = [(g.number, g.stones, g.result, g.reason) for g in run(1)]
+        for workers in (3, 7, 12):
+            with self.subTest(workers=workers):
+                again = [(g.number, g.stones, g.result, g.reason) for g in run(workers)]
+                self.assertEqual(again, played)
+        with self.subTest("each worker ends its own reused processes"):
+            exits = [g.exits for g in run(3, reuse=True)]
+            done, kept = ["0", "0"], ["-", "-"]
+            self.assertEqual(exits, [kept, done, kept, done, kept, kept, done])
+
+    def test_workers_report_faults_at_once(self):
+        faults = []
+        results, _ = match.run_parallel(
+            lambda: [self.engine(0, "rows"), self.engine(1, "error")], 4, lambda k: [],
+            self.settings(), 2, None, lambda g: faults.append(g.number))
+        self.assertEqual(sorted(faults), [1, 2, 3, 4])
+        self.assertEqual([g.reason for g in results], ["error"] * 4)
 
     def test_exit_after_end(self):
         cases = [("linger", "hung after END"), ("exit-code", "4")]
@@ -371,7 +504,15 @@ class DriverTest(unittest.TestCase):
             (["--engine1", rows, "--engine2", rows, "--quiet"], 0, "peak memory"),
             (["--engine1", error, "--engine2", rows, "--quiet"], 1,
              "game 2: win engine2 (error): engine1 replied 'ERROR cannot move'"),
+            (["--engine1", rows, "--engine2", error, "--workers", "2"], 1,
+             "match.py: fault in game 2: win engine1 (error)"),
+            (["--engine1", rows, "--engine2", error, "--quiet"], 1,
+             "faults: illegal 0, error 2, crash 0, timeout 0"),
+            (["--engine1", rows, "--engine2", "random-near", "--games", "6", "--workers", "3",
+              "--quiet"], 0, "brain move times: slowest"),
             (["--engine1", missing, "--engine2", rows], 2, "cannot run engine1"),
+            (["--engine1", missing, "--engine2", rows, "--workers", "2"], 2,
+             "cannot run engine1"),
             (["--engine1", rows, "--engine2", rows, "--openings", missing], 2, "match.py:"),
         ]
         for args, status, text in cases:
