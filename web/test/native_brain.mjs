@@ -1,0 +1,52 @@
+// The native brain as a child process, asked one command at a time: each command the page
+// sends (START, BEGIN, TURN, a BOARD block) is answered by one line.
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+
+const root = fileURLToPath(new URL("../..", import.meta.url));
+
+// QUINTET_BRAIN names the executable; the release build's is the default.
+export function nativeBrainPath() {
+    const path = process.env.QUINTET_BRAIN || `${root}build/release/pbrain-quintet`;
+    if (!existsSync(path)) {
+        throw new Error(`${path} is missing: build the brain first, or set QUINTET_BRAIN`);
+    }
+    return path;
+}
+
+export class NativeBrain {
+    constructor(path = nativeBrainPath()) {
+        this.child = spawn(path, [], { stdio: ["pipe", "pipe", "inherit"] });
+        this.buffered = "";
+        this.waiting = [];
+        this.lines = [];
+        this.child.stdout.setEncoding("utf8");
+        this.child.stdout.on("data", (chunk) => {
+            this.buffered += chunk;
+            let end;
+            while ((end = this.buffered.indexOf("\n")) >= 0) {
+                const line = this.buffered.slice(0, end + 1);
+                this.buffered = this.buffered.slice(end + 1);
+                const waiter = this.waiting.shift();
+                if (waiter) waiter(line);
+                else this.lines.push(line);
+            }
+        });
+    }
+
+    // The next reply line, LF included, to `commands`.
+    ask(commands) {
+        const reply = new Promise((resolve) => {
+            if (this.lines.length) resolve(this.lines.shift());
+            else this.waiting.push(resolve);
+        });
+        this.child.stdin.write(commands);
+        return reply;
+    }
+
+    close() {
+        this.child.stdin.end("END\n");
+        return new Promise((resolve) => this.child.once("exit", resolve));
+    }
+}
