@@ -1,6 +1,8 @@
 #!/bin/sh
-# Packs the release archive build/quintet-1.0.zip: the Linux brain, both Windows brains and the
-# README. The Windows brains need the MinGW-w64 cross compilers (see the README).
+# Packs the release archive build/quintet-1.0.zip: the Linux brain, both Windows brains, all
+# three stripped, the board page with its WebAssembly module (web/, ready for a static host),
+# the README and the LICENSE. The Windows brains need the MinGW-w64 cross compilers and the
+# module Debian's emscripten (see the README).
 # Usage: tools/package.sh [Linux brain]   (without it, the release preset is built first)
 set -eu
 linux_brain=${1:-}
@@ -14,11 +16,19 @@ for preset in $presets; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" --target pbrain-quintet
 done
+tools/web.sh --build-only
+
 staging=build/package/quintet-1.0
 rm -rf build/package
-mkdir -p "$staging"
-cp "$linux_brain" build/mingw64/pbrain-quintet64.exe build/mingw32/pbrain-quintet.exe \
-    README.md "$staging/"
+mkdir -p "$staging/web"
+cp "$linux_brain" "$staging/pbrain-quintet"
+cp build/mingw64/pbrain-quintet64.exe build/mingw32/pbrain-quintet.exe README.md LICENSE "$staging/"
+# The builds keep their symbols for profiling and debugging; the released copies need none.
+strip "$staging/pbrain-quintet"
+x86_64-w64-mingw32-strip "$staging/pbrain-quintet64.exe"
+i686-w64-mingw32-strip "$staging/pbrain-quintet.exe"
+# The page as a static host serves it: no tests, no npm packages.
+cp -r web/index.html web/style.css web/js web/module "$staging/web/"
 (cd build/package && cmake -E tar cf ../quintet-1.0.zip --format=zip quintet-1.0)
 echo "package: build/quintet-1.0.zip"
 cmake -E tar tf build/quintet-1.0.zip
