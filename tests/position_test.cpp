@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/window_table.h"
+#include "eval/pattern_catalogue.h"
 
 namespace quintet {
 namespace {
@@ -63,8 +63,8 @@ Position referencePosition(const int8_t* cells) {
         for (int pos = 0; pos < line.count;) {
             const Pattern* match = nullptr;
             int owner = 0;
-            for (int k = 0; k < gCatalogue.count && owner == 0; ++k) {
-                const Pattern& p = gCatalogue.patterns[k];
+            for (int k = 0; k < kPatternCount && owner == 0; ++k) {
+                const Pattern& p = kCatalogue.patterns[k];
                 if (matchesAt(codes + pos, p.cells, p.length)) owner = 1;
                 if (owner == 0 && matchesAt(codes + pos, p.swappedCells, p.length)) owner = 2;
                 if (owner != 0) match = &p;
@@ -79,7 +79,7 @@ Position referencePosition(const int8_t* cells) {
                 raiseTo(ref.levels[opponent(owner)][cell][line.direction], match->defendMarks[j]);
             }
             sum += owner == 1 ? match->score : -match->score;
-            if (match != &gCatalogue.patterns[0]) ref.lineMarks[line.lineIndex] = 1;
+            if (match != &kCatalogue.patterns[0]) ref.lineMarks[line.lineIndex] = 1;
             pos += match->stride;
         }
         ref.lineScores[line.lineIndex] = static_cast<float>(sum);
@@ -162,10 +162,7 @@ std::string firstDifference(const Position& actual, const Position& expected) {
 
 class PositionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        buildEvaluationTables();
-        clearPosition(position);
-    }
+    void SetUp() override { clearPosition(position); }
     Position position;
 };
 

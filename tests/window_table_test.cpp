@@ -1,71 +1,88 @@
-// The pattern catalogue and the window table compiled from it: each entry against its written
-// form, single indexes, totals and ownership counts.
+// The pattern catalogue and the window table made from it at compile time: each entry against
+// its numeric form, every window against the first-match rule, single indexes, and ownership
+// counts.
 #include "eval/window_table.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace quintet {
 namespace {
 
-class WindowTableTest : public ::testing::Test {
-  protected:
-    void SetUp() override { buildEvaluationTables(); }
-};
-
-TEST_F(WindowTableTest, CatalogueHoldsTwentyFivePatterns) {
-    EXPECT_EQ(gCatalogue.count, 25);
-}
-
-// Each entry as the catalogue is written down: X the owner's stone, O the other colour, - empty,
-// a dot for no mark. A typo in one of the int definitions shows up here.
-TEST_F(WindowTableTest, EntriesMatchTheirWrittenForm) {
-    struct Written {
-        const char* cells;
-        int stride;
-        int score;
-        const char* attack;
-        const char* defend;
+// The catalogue as numbers, one row per pattern: length, stride, score, then the cells, attack
+// marks and defend marks, `length` values each. A slip in a written row shows up here.
+TEST(WindowTableTest, CatalogueMatchesItsNumericForm) {
+    const int rows[][24] = {
+        {5, 5, 10000, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {6, 5, 1000, 0, 1, 1, 1, 1, 0, 9, 0, 0, 0, 0, 9, 8, 0, 0, 0, 0, 8},
+        {6, 5, 12, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 8},
+        {6, 6, 12, 0, 1, 1, 1, 1, 2, 9, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0},
+        {5, 5, 13, 1, 0, 1, 1, 1, 0, 9, 0, 0, 0, 0, 8, 0, 0, 0},
+        {5, 5, 13, 1, 1, 1, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0, 8, 0},
+        {5, 5, 13, 1, 1, 0, 1, 1, 0, 0, 9, 0, 0, 0, 0, 8, 0, 0},
+        {7, 5, 9, 0, 0, 1, 1, 1, 0, 0, 7, 7, 0, 0, 0, 7, 7, 0, 6, 0, 0, 0, 6, 0},
+        {6, 4, 8, 0, 1, 1, 1, 0, 0, 7, 0, 0, 0, 7, 7, 6, 0, 0, 0, 6, 0},
+        {6, 2, 8, 0, 0, 1, 1, 1, 0, 7, 7, 0, 0, 0, 7, 0, 6, 0, 0, 0, 6},
+        {6, 4, 3, 0, 0, 1, 1, 1, 2, 3, 3, 0, 0, 0, 0, 4, 4, 0, 0, 0, 0},
+        {6, 4, 3, 2, 1, 1, 1, 0, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 4, 4},
+        {6, 4, 3, 2, 1, 1, 0, 1, 0, 0, 0, 0, 3, 0, 3, 0, 0, 0, 4, 0, 4},
+        {6, 4, 3, 2, 1, 0, 1, 1, 0, 0, 0, 3, 0, 0, 3, 0, 0, 4, 0, 0, 4},
+        {6, 4, 3, 0, 1, 0, 1, 1, 2, 3, 0, 3, 0, 0, 0, 4, 0, 4, 0, 0, 0},
+        {6, 4, 3, 0, 1, 1, 0, 1, 2, 3, 0, 0, 3, 0, 0, 4, 0, 0, 4, 0, 0},
+        {5, 2, 3, 1, 1, 0, 0, 1, 0, 0, 3, 3, 0, 0, 0, 4, 4, 0},
+        {5, 2, 3, 1, 0, 0, 1, 1, 0, 3, 3, 0, 0, 0, 4, 4, 0, 0},
+        {5, 2, 3, 1, 0, 1, 0, 1, 0, 3, 0, 3, 0, 0, 4, 0, 4, 0},
+        {6, 3, 8, 0, 1, 0, 1, 1, 0, 7, 0, 7, 0, 0, 7, 6, 0, 6, 0, 0, 6},
+        {6, 3, 8, 0, 1, 1, 0, 1, 0, 7, 0, 0, 7, 0, 7, 6, 0, 0, 6, 0, 6},
+        {6, 4, 2, 0, 0, 1, 1, 0, 2, 5, 5, 0, 0, 4, 0, 4, 4, 0, 0, 4, 0},
+        {5, 3, 2, 0, 1, 1, 0, 0, 5, 0, 0, 5, 5, 4, 0, 0, 4, 4},
+        {4, 1, 2, 0, 1, 1, 0, 5, 0, 0, 5, 4, 0, 0, 4},
+        {5, 1, 2, 0, 1, 0, 1, 0, 5, 0, 5, 0, 5, 4, 0, 4, 0, 4},
     };
-    const Written written[] = {
-        {"XXXXX", 5, 10000, ".....", "....."}, {"-XXXX-", 5, 1000, "9....9", "8....8"},
-        {"OXXXX-", 5, 12, ".....9", ".....8"}, {"-XXXXO", 6, 12, "9.....", "8....."},
-        {"X-XXX", 5, 13, ".9...", ".8..."},    {"XXX-X", 5, 13, "...9.", "...8."},
-        {"XX-XX", 5, 13, "..9..", "..8.."},    {"--XXX--", 5, 9, "77...77", ".6...6."},
-        {"-XXX--", 4, 8, "7...77", "6...6."},  {"--XXX-", 2, 8, "77...7", ".6...6"},
-        {"--XXXO", 4, 3, "33....", "44...."},  {"OXXX--", 4, 3, "....33", "....44"},
-        {"OXX-X-", 4, 3, "...3.3", "...4.4"},  {"OX-XX-", 4, 3, "..3..3", "..4..4"},
-        {"-X-XXO", 4, 3, "3.3...", "4.4..."},  {"-XX-XO", 4, 3, "3..3..", "4..4.."},
-        {"XX--X", 2, 3, "..33.", "..44."},     {"X--XX", 2, 3, ".33..", ".44.."},
-        {"X-X-X", 2, 3, ".3.3.", ".4.4."},     {"-X-XX-", 3, 8, "7.7..7", "6.6..6"},
-        {"-XX-X-", 3, 8, "7..7.7", "6..6.6"},  {"--XX-O", 4, 2, "55..4.", "44..4."},
-        {"-XX--", 3, 2, "5..55", "4..44"},     {"-XX-", 1, 2, "5..5", "4..4"},
-        {"-X-X-", 1, 2, "5.5.5", "4.4.4"},
-    };
-    ASSERT_EQ(gCatalogue.count, 25);
-    for (int k = 0; k < 25; ++k) {
-        const Written& w = written[k];
-        const Pattern& p = gCatalogue.patterns[k];
-        int length = static_cast<int>(std::strlen(w.cells));
-        ASSERT_EQ(p.length, length) << "pattern " << k + 1;
-        EXPECT_EQ(p.stride, w.stride) << "pattern " << k + 1;
-        EXPECT_EQ(p.score, w.score) << "pattern " << k + 1;
-        for (int i = 0; i < length; ++i) {
-            char c = w.cells[i];
-            int own = c == 'X' ? 1 : c == 'O' ? 2 : 0;
-            int twin = c == 'X' ? 2 : c == 'O' ? 1 : 0;
-            int attack = w.attack[i] == '.' ? 0 : w.attack[i] - '0';
-            int defend = w.defend[i] == '.' ? 0 : w.defend[i] - '0';
-            EXPECT_EQ(p.cells[i], own) << "pattern " << k + 1 << " cell " << i;
-            EXPECT_EQ(p.swappedCells[i], twin) << "pattern " << k + 1 << " cell " << i;
-            EXPECT_EQ(p.attackMarks[i], attack) << "pattern " << k + 1 << " cell " << i;
-            EXPECT_EQ(p.defendMarks[i], defend) << "pattern " << k + 1 << " cell " << i;
+    ASSERT_EQ(kPatternCount, 25);
+    for (int k = 0; k < kPatternCount; ++k) {
+        SCOPED_TRACE(testing::Message() << "pattern " << k + 1 << " " << kPatternTexts[k].cells);
+        const int* row = rows[k];
+        const Pattern& p = kCatalogue.patterns[k];
+        int length = row[0];
+        ASSERT_EQ(p.length, length);
+        EXPECT_EQ(p.stride, row[1]);
+        EXPECT_EQ(p.score, row[2]);
+        for (int i = 0; i < kPatternCellRoom; ++i) {
+            int cell = i < length ? row[3 + i] : 0;
+            EXPECT_EQ(p.cells[i], cell) << "cell " << i;
+            EXPECT_EQ(p.swappedCells[i], cell == 0 ? 0 : opponent(cell)) << "cell " << i;
+            EXPECT_EQ(p.attackMarks[i], i < length ? row[3 + length + i] : 0) << "cell " << i;
+            EXPECT_EQ(p.defendMarks[i], i < length ? row[3 + 2 * length + i] : 0) << "cell " << i;
         }
     }
 }
 
-TEST_F(WindowTableTest, IndexesNameTheFirstMatchingPattern) {
+// The rule the table stands for, applied to one window: the first entry, in catalogue order,
+// whose cells or whose twin's cells the window begins with.
+int firstPatternIdOf(int window) {
+    int codes[kWindowCells];
+    for (int i = 0; i < kWindowCells; ++i) codes[i] = (window >> (2 * (kWindowCells - 1 - i))) & 3;
+    for (int k = 0; k < kPatternCount; ++k) {
+        const Pattern& p = kCatalogue.patterns[k];
+        bool own = true;
+        bool twin = true;
+        for (int i = 0; i < p.length; ++i) {
+            own = own && codes[i] == p.cells[i];
+            twin = twin && codes[i] == p.swappedCells[i];
+        }
+        if (own) return k + 1;
+        if (twin) return -(k + 1);
+    }
+    return 0;
+}
+
+TEST(WindowTableTest, EveryWindowNamesTheFirstPatternItBeginsWith) {
+    for (int window = 0; window < kWindowCount; ++window) {
+        ASSERT_EQ(kWindowTable.patternIds[window], firstPatternIdOf(window)) << "window " << window;
+    }
+}
+
+TEST(WindowTableTest, IndexesNameTheFirstMatchingPattern) {
     struct Case {
         int index;
         int patternId;
@@ -90,22 +107,22 @@ TEST_F(WindowTableTest, IndexesNameTheFirstMatchingPattern) {
         {21887, 1, "XXXXX then three cells of code 3"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(gWindowTable.patternIds[c.index], c.patternId) << c.what;
+        EXPECT_EQ(kWindowTable.patternIds[c.index], c.patternId) << c.what;
     }
 }
 
-TEST_F(WindowTableTest, EntriesPerPatternAndSign) {
-    int owned[26][2] = {};
+TEST(WindowTableTest, EntriesPerPatternAndSign) {
+    int owned[kPatternCount + 1][2] = {};
     int total = 0;
     for (int index = 0; index < kWindowCount; ++index) {
-        int id = gWindowTable.patternIds[index];
+        int id = kWindowTable.patternIds[index];
         if (id == 0) continue;
         ++total;
         ++owned[id > 0 ? id : -id][id > 0 ? 0 : 1];
     }
     EXPECT_EQ(total, 1920);
-    for (int id = 1; id <= 25; ++id) {
-        int length = gCatalogue.patterns[id - 1].length;
+    for (int id = 1; id <= kPatternCount; ++id) {
+        int length = kCatalogue.patterns[id - 1].length;
         int expected = length == 5 ? 64 : length == 6 ? 16 : length == 7 ? 4 : 256;
         if (id == 10) expected = 12;
         if (id == 24) expected = 160;

@@ -1,5 +1,5 @@
 // The board's 118 lines: the line of each direction through a cell, and constant tables of
-// the cells of each line in order and of each cell's line and position along it.
+// each line's length and of each cell's line and position along it.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,6 @@ constexpr LineGeometry lineThrough(int x, int y, int direction) {
 }
 
 struct LineTables {
-    int16_t cells[kLineCount][kBoardSize];  // the cells of a line, from its start cell on
     int8_t length[kLineCount];
     uint8_t line[kCellCount][kDirectionCount];      // the line of each direction through a cell
     uint8_t position[kCellCount][kDirectionCount];  // the cell's position along that line
@@ -52,7 +51,6 @@ constexpr LineTables makeLineTables() {
                                                 : (x - geometry.x0) / geometry.dx;
                 tables.line[cell][d] = static_cast<uint8_t>(geometry.lineIndex);
                 tables.position[cell][d] = static_cast<uint8_t>(position);
-                tables.cells[geometry.lineIndex][position] = static_cast<int16_t>(cell);
                 tables.length[geometry.lineIndex] = static_cast<int8_t>(geometry.count);
             }
         }

@@ -1,47 +1,31 @@
-// Compiles the pattern catalogue into the window table.
+// The window table, made from the pattern catalogue when this file is compiled.
 #include "eval/window_table.h"
 
 namespace quintet {
-
-PatternCatalogue gCatalogue;
-WindowTable gWindowTable;
-
 namespace {
 
-bool startsWith(const int8_t* codes, const int8_t* pattern, int length) {
-    for (int i = 0; i < length; ++i) {
-        if (codes[i] != pattern[i]) return false;
+// Each pattern fills every window that begins with its cells, the last pattern first, so that
+// where several patterns begin a window the earliest in the catalogue is the one left; a
+// pattern comes after its twin for the same reason, though no window begins with both.
+constexpr WindowTable makeWindowTable() {
+    WindowTable table{};
+    for (int k = kPatternCount - 1; k >= 0; --k) {
+        const Pattern& pattern = kCatalogue.patterns[k];
+        int restBits = 2 * (kWindowCells - pattern.length);
+        for (int sign = -1; sign <= 1; sign += 2) {
+            const int8_t* cells = sign > 0 ? pattern.cells : pattern.swappedCells;
+            int prefix = 0;
+            for (int i = 0; i < pattern.length; ++i) prefix = prefix * 4 + cells[i];
+            for (int rest = 0; rest < (1 << restBits); ++rest) {
+                table.patternIds[(prefix << restBits) | rest] = static_cast<int8_t>(sign * (k + 1));
+            }
+        }
     }
-    return true;
-}
-
-int patternIdOfWindow(int window, const PatternCatalogue& catalogue) {
-    int8_t codes[kWindowCells];
-    for (int i = 0; i < kWindowCells; ++i) {
-        codes[i] = static_cast<int8_t>((window >> (2 * (kWindowCells - 1 - i))) & 3);
-    }
-    for (int k = 0; k < catalogue.count; ++k) {
-        const Pattern& pattern = catalogue.patterns[k];
-        if (startsWith(codes, pattern.cells, pattern.length)) return k + 1;
-        if (startsWith(codes, pattern.swappedCells, pattern.length)) return -(k + 1);
-    }
-    return 0;
+    return table;
 }
 
 }  // namespace
 
-void buildWindowTable(WindowTable& table, const PatternCatalogue& catalogue) {
-    for (int window = 0; window < kWindowCount; ++window) {
-        table.patternIds[window] = static_cast<int8_t>(patternIdOfWindow(window, catalogue));
-    }
-}
-
-void buildEvaluationTables() {
-    static bool built = false;
-    if (built) return;
-    buildPatternCatalogue(gCatalogue);
-    buildWindowTable(gWindowTable, gCatalogue);
-    built = true;
-}
+constexpr WindowTable kWindowTable = makeWindowTable();
 
 }  // namespace quintet

@@ -1,10 +1,13 @@
 // The window table: the patternId of every window of 8 consecutive line cells (2 bits a cell,
-// the first cell in the top bits), built once from the pattern catalogue.
+// the first cell in the top bits), made from the pattern catalogue at compile time; and the
+// scan of a line that reads it.
 #pragma once
 
 #include <cstdint>
 
+#include "eval/board.h"
 #include "eval/pattern_catalogue.h"
+#include "eval/pattern_checks.h"
 
 namespace quintet {
 
@@ -12,20 +15,24 @@ constexpr int kWindowCells = 8;
 constexpr int kWindowCount = 1 << (2 * kWindowCells);
 constexpr int kWindowKeepMask = (1 << (2 * (kWindowCells - 1))) - 1;
 
+static_assert(kPatternCellRoom <= kWindowCells, "a pattern longer than a window is never found");
+static_assert(kPatternCount <= 127, "a patternId must fit a byte");
+
 // A patternId is k + 1 for a colour-1 match of entry k, -(k + 1) for its twin, 0 for none; it
 // fits a byte, which keeps the table at 64 KiB.
 struct WindowTable {
     int8_t patternIds[kWindowCount];
 };
 
-void buildWindowTable(WindowTable& table, const PatternCatalogue& catalogue);
+extern const WindowTable kWindowTable;
 
-// The two process-wide tables, read-only once `buildEvaluationTables` has run.
-extern PatternCatalogue gCatalogue;
-extern WindowTable gWindowTable;
+// Both tables are made at compile time: nothing is left to build.
+inline void buildEvaluationTables() {}
 
-// Builds the catalogue, then the window table; later calls do nothing.
-void buildEvaluationTables();
+// The most pairs of four-making cells that the scan of one line of the board counts; the
+// threat walk, which makes a Threat of each pair, sizes its list by it.
+inline constexpr int kMostFourPairsPerLine =
+    mostFourPairsInAScan(kCatalogue.patterns, kPatternCount, kBoardSize);
 
 // The scan of a line of `count` codes (positions past the end read as empty): one lookup per
 // position; a match that fits on the line is passed to onMatch(position, pattern, patternId)
@@ -37,9 +44,9 @@ void scanLine(const int8_t* codes, int count, OnMatch&& onMatch) {
     for (int i = 0; i < kWindowCells; ++i) window = window * 4 + (i < count ? codes[i] : 0);
     for (int pos = 0; pos < count;) {
         int advance = 1;
-        int id = gWindowTable.patternIds[window];
+        int id = kWindowTable.patternIds[window];
         if (id != 0) {
-            const Pattern& pattern = gCatalogue.patterns[(id > 0 ? id : -id) - 1];
+            const Pattern& pattern = kCatalogue.patterns[(id > 0 ? id : -id) - 1];
             if (pos + pattern.length <= count) {
                 onMatch(pos, pattern, id);
                 advance = pattern.stride;
