@@ -195,6 +195,10 @@ test("a whole game the player starts: the native brain's replies, the five and t
 
     await page.click("#export");
     assert.equal(await exportedMoves(page), mirror.game.exportText());
+    await page.$eval("#export-text", (field) => {
+        field.setSelectionRange(0, 0);
+        field.blur();
+    });
     mkdirSync(screenshotDir, { recursive: true });
     await page.screenshot({ path: `${screenshotDir}/finished-game.png` });
 
