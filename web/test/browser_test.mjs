@@ -240,13 +240,20 @@ test("Quintet starts; undo takes back pairs and the game goes on from a BOARD bl
 
 test("clicks out of turn, on a stone or while the brain thinks play nothing", async () => {
     const { page, problems } = await openBoard(browser, url);
-    await page.click(`input[name="starter"][value="${BRAIN}"]`);
-    // The click lands while the brain makes its first move, when it is not the player's turn.
-    await page.evaluate((cell) => {
-        document.getElementById("new-game").click();
-        document.querySelector(cell).click();
-    }, cellSelector(3, 3));
-    await waitIdle(page);
+    // A click that lands while a new game starts: with the player to move, while the brain
+    // answers START; with the brain to move, while it makes its first move.
+    const clickDuringNewGame = async (starter) => {
+        await page.click(`input[name="starter"][value="${starter}"]`);
+        await page.evaluate((cell) => {
+            document.getElementById("new-game").click();
+            document.querySelector(cell).click();
+        }, cellSelector(3, 3));
+        await waitIdle(page);
+    };
+    await clickDuringNewGame(PLAYER);
+    const empty = await readPage(page);
+    assert.deepEqual([empty.stones, empty.moves], [[], []]);
+    await clickDuringNewGame(BRAIN);
     const mirror = new Mirror(page, true);
     await mirror.start();
 
