@@ -77,7 +77,8 @@ function render() {
             return item;
         }),
     );
-    list.lastElementChild?.scrollIntoView({ block: "nearest" });
+    // Only the list scrolls to its latest move: the page stays where the player put it.
+    list.scrollTop = list.scrollHeight;
 }
 
 // Sends command lines and places the brain's reply; false when the reply is no move.

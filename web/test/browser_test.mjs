@@ -302,7 +302,7 @@ test("the keyboard plays: Tab reaches the board, arrows move a visible focus, En
     assert.deepEqual(problems, []);
 });
 
-test("on a phone-sized screen the board fits and takes taps", async () => {
+test("on a phone-sized screen the board fits, takes taps and stays in view", async () => {
     const phone = { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
     const { page, problems } = await openBoard(browser, url, phone);
     const size = await page.evaluate(() => ({
@@ -312,7 +312,13 @@ test("on a phone-sized screen the board fits and takes taps", async () => {
     assert.ok(size.board <= phone.width && size.page <= phone.width, JSON.stringify(size));
     const mirror = new Mirror(page, false);
     await mirror.start();
-    await mirror.playerMove(9, 9, () => page.tap(cellSelector(9, 9)));
+    // The taps land on the board in view, and the move list, below it, grows without taking
+    // the page away from the board.
+    for (let i = 0; i < 6 && !mirror.game.over; ++i) {
+        const [x, y] = mirror.pickMove();
+        await mirror.playerMove(x, y, () => page.tap(cellSelector(x, y)));
+    }
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
     mkdirSync(screenshotDir, { recursive: true });
     await page.screenshot({ path: `${screenshotDir}/phone.png` });
     await mirror.close();
