@@ -9,10 +9,10 @@
 
 namespace quintet {
 
-// Lays the moves "x,y x,y ..." on the board, colours alternating from colour 1; returns the
-// colour to move next.
+// Lays the moves "x,y x,y ..." on the board, colours alternating from colour 1, keeping the
+// Position's line cache; returns the colour to move next.
 inline int layBenchPosition(Position& position, std::string_view moves) {
-    clearPosition(position);
+    clearPosition(position, position.cache);
     int colour = 1;
     int x = -1, value = 0;
     bool inNumber = false;

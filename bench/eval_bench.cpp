@@ -2,10 +2,10 @@
 // taken back with setCell, and the whole board evaluated from scratch.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "eval/position.h"
-#include "eval/window_table.h"
 
 namespace quintet {
 namespace {
@@ -19,10 +19,9 @@ constexpr Move kMiddleGame[] = {
     {9, 12, 1},  {8, 13, 2},  {11, 12, 1}, {12, 13, 2}, {8, 10, 1}, {7, 10, 2},
 };
 
-Position middleGame() {
-    buildEvaluationTables();
+Position middleGame(LineEvaluationCache* cache) {
     Position position;
-    clearPosition(position);
+    clearPosition(position, cache);
     for (const Move& move : kMiddleGame) setCell(position, move);
     return position;
 }
@@ -30,7 +29,8 @@ Position middleGame() {
 // Places a stone of alternating colour on each empty cell in turn and removes it again; one
 // iteration is both setCell calls.
 void BM_SetCellPlaceRemove(benchmark::State& state) {
-    Position position = middleGame();
+    auto cache = std::make_unique<LineEvaluationCache>();
+    Position position = middleGame(cache.get());
     std::vector<Move> trials;
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (position.cells[cell] == 0) {
@@ -52,7 +52,8 @@ BENCHMARK(BM_SetCellPlaceRemove);
 
 // Rescans all 118 lines of the position with evaluateLine, each from its start cell.
 void BM_EvaluateAllLines(benchmark::State& state) {
-    Position position = middleGame();
+    auto cache = std::make_unique<LineEvaluationCache>();
+    Position position = middleGame(cache.get());
     struct DirectedLine {
         LineGeometry geometry;
         int direction;
@@ -81,10 +82,10 @@ BENCHMARK(BM_EvaluateAllLines);
 // Rebuilds the same position as the engine does when it is handed a board: clear, then one
 // setCell per stone.
 void BM_ClearAndPlaceAll(benchmark::State& state) {
-    buildEvaluationTables();
+    auto cache = std::make_unique<LineEvaluationCache>();
     Position position;
     for (auto _ : state) {
-        clearPosition(position);
+        clearPosition(position, cache.get());
         for (const Move& move : kMiddleGame) setCell(position, move);
         benchmark::DoNotOptimize(position.totalScore);
         benchmark::ClobberMemory();

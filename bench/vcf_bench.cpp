@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "eval/position.h"
-#include "eval/window_table.h"
 #include "reference/reference_vcf.h"
 #include "search/vcf.h"
 
@@ -52,7 +51,6 @@ std::vector<Move> joined(std::vector<Move> first, const std::vector<Move>& secon
 }
 
 Position laid(const std::vector<Move>& stones) {
-    buildEvaluationTables();
     Position position;
     clearPosition(position);
     for (const Move& stone : stones) setCell(position, stone);

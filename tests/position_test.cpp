@@ -1,12 +1,13 @@
 // The incremental evaluation of the Position: hand-worked positions, and random sequences of
-// setCell checked against a from-scratch evaluation that compares the catalogue patterns
-// directly, cell by cell, without the window table.
+// setCell, with the line cache and without, checked against a from-scratch evaluation that
+// compares the catalogue patterns directly, cell by cell, without the window table.
 #include "eval/position.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -162,15 +163,17 @@ std::string firstDifference(const Position& actual, const Position& expected) {
 
 class PositionTest : public ::testing::Test {
   protected:
-    void SetUp() override { clearPosition(position); }
+    void SetUp() override { clearPosition(position, cache.get()); }
+    std::unique_ptr<LineEvaluationCache> cache = std::make_unique<LineEvaluationCache>();
     Position position;
 };
 
-TEST_F(PositionTest, ClearedPositionIsAllZero) {
+TEST_F(PositionTest, ClearedPositionIsAllZeroButItsCache) {
     std::memset(&position, 0x5A, sizeof position);
-    clearPosition(position);
-    static const Position zero{};
-    EXPECT_EQ(std::memcmp(&position, &zero, sizeof position), 0);
+    clearPosition(position, cache.get());
+    static Position expected{};
+    expected.cache = cache.get();
+    EXPECT_EQ(std::memcmp(&position, &expected, sizeof position), 0);
 }
 
 struct LevelAt {
@@ -283,7 +286,7 @@ TEST_F(PositionTest, HandWorkedPositions) {
     };
     for (const HandCase& c : cases) {
         SCOPED_TRACE(c.what);
-        clearPosition(position);
+        clearPosition(position, cache.get());
         for (const Move& move : c.moves) setCell(position, move);
 
         EXPECT_EQ(position.totalScore, c.total);
@@ -312,25 +315,27 @@ struct RandomRun {
     unsigned seed;
     int removePercent;          // share of calls that empty the cell; the rest place colour 1 or 2
     int x0, y0, width, height;  // the rectangle the calls fall in
+    bool cached;                // whether line scans are remembered
 };
 
 // Each call is checked against the from-scratch evaluation, and before it a stone placed on an
 // empty cell and taken back, and an overwritten stone put back, must leave every byte as it was.
 TEST_F(PositionTest, RandomSetCellsAgreeWithAFreshEvaluation) {
     const RandomRun runs[] = {
-        {"whole board, about two thirds full", 1, 33, 0, 0, 20, 20},
-        {"whole board, sparse", 2, 75, 0, 0, 20, 20},
-        {"whole board, dense", 3, 15, 0, 0, 20, 20},
-        {"a corner, crowded against two edges", 4, 35, 13, 13, 7, 7},
-        {"a small square in the middle", 5, 40, 7, 7, 6, 6},
-        {"the first columns, along one edge", 6, 30, 0, 0, 4, 20},
+        {"whole board, about two thirds full", 1, 33, 0, 0, 20, 20, true},
+        {"whole board, sparse", 2, 75, 0, 0, 20, 20, true},
+        {"whole board, dense", 3, 15, 0, 0, 20, 20, true},
+        {"a corner, crowded against two edges", 4, 35, 13, 13, 7, 7, true},
+        {"a small square in the middle", 5, 40, 7, 7, 6, 6, true},
+        {"the first columns, along one edge", 6, 30, 0, 0, 4, 20, true},
+        {"whole board, every line scanned afresh", 1, 33, 0, 0, 20, 20, false},
     };
     const int calls = 2500;
     for (const RandomRun& run : runs) {
         SCOPED_TRACE(run.what);
         std::mt19937 rng(run.seed);
         auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-        clearPosition(position);
+        clearPosition(position, run.cached ? cache.get() : nullptr);
         for (int call = 0; call < calls; ++call) {
             Position before = position;
             int probe = below(kCellCount);

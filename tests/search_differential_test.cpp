@@ -9,7 +9,6 @@
 
 #include "../bench/bench_suite.h"
 #include "eval/position.h"
-#include "eval/window_table.h"
 #include "reference/reference_search.h"
 #include "reference/reference_vcf.h"
 #include "search/search.h"
@@ -20,6 +19,7 @@ namespace {
 
 struct Searchers {
     Position position;
+    LineEvaluationCache cache;
     RandomSource literalRandom;
     RandomSource fastRandom;
     ReferenceSearch literal;
@@ -27,9 +27,8 @@ struct Searchers {
 };
 
 std::unique_ptr<Searchers> makeSearchers() {
-    buildEvaluationTables();
     auto s = std::make_unique<Searchers>();
-    clearPosition(s->position);
+    clearPosition(s->position, &s->cache);
     s->literal.position = s->fast.position = &s->position;
     s->literal.random = &s->literalRandom;
     s->fast.random = &s->fastRandom;
@@ -88,7 +87,7 @@ TEST(SearchDifferentialTest, VcfSolversAgreeOnRandomBoards) {
     auto s = makeSearchers();
     std::mt19937 rng(20261222);
     for (int board = 0; board < 800; ++board) {
-        clearPosition(s->position);
+        clearPosition(s->position, &s->cache);
         int stones = 4 + static_cast<int>(rng() % 120);
         int spread = board % 2 == 0 ? 20 : 10;  // whole boards and crowded centres
         for (int k = 0; k < stones; ++k) {
@@ -145,7 +144,7 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
     auto s = makeSearchers();
     std::mt19937 rng(7);
     for (int game = 0; game < 20; ++game) {
-        clearPosition(s->position);
+        clearPosition(s->position, &s->cache);
         int colour = 1;
         for (int ply = 0; ply < 14; ++ply) {
             std::string where = "game " + std::to_string(game) + ", ply " + std::to_string(ply);

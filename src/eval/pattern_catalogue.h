@@ -81,7 +81,7 @@ struct Pattern {
     int score;
 };
 
-// Entry k has patternId k + 1, its twin -(k + 1).
+// Entry k has patternId k + 1, its twin -(k + 1); 25 entries of 44 bytes.
 struct PatternCatalogue {
     Pattern patterns[kPatternCount];
 };

@@ -45,40 +45,31 @@ void raise(int8_t& level, int8_t mark) {
     if (mark > level) level = mark;
 }
 
-// What the scan of a line gives: its score, whether it holds a marking pattern, and the levels
-// of both colours at each position.
-struct LineEvaluation {
-    uint64_t key;  // the line's index and its 2-bit cell codes; 0 for an unused entry
-    int score;
-    int8_t marking;
-    int8_t levels[2][kBoardSize];
-};
-
-// A line's evaluation depends on its cells alone, so scans are remembered under an exact key:
-// 2^15 entries of 56 bytes (1.75 MiB), replaced on collision. The cache changes no result.
-constexpr int kEvaluationCacheBits = 15;
-LineEvaluation gEvaluations[1 << kEvaluationCacheBits];
-
-const LineEvaluation& evaluationOf(int lineIndex, uint64_t code) {
+// The evaluation of a line with these cell codes: from the cache when it holds it, else
+// scanned, into the cache or, when there is none, into `scratch`.
+const LineEvaluation& evaluationOf(LineEvaluationCache* cache, int lineIndex, uint64_t code,
+                                   LineEvaluation& scratch) {
     uint64_t key = (static_cast<uint64_t>(lineIndex + 1) << 48) | code;
-    LineEvaluation& entry =
-        gEvaluations[(key * 0x9E3779B97F4A7C15ull) >> (64 - kEvaluationCacheBits)];
-    if (entry.key == key) return entry;
+    LineEvaluation* entry = &scratch;
+    if (cache != nullptr) {
+        entry = &cache->entries[(key * 0x9E3779B97F4A7C15ull) >> (64 - kLineCacheBits)];
+        if (entry->key == key) return *entry;
+    }
     int count = kLines.length[lineIndex];
     int8_t codes[kBoardSize] = {};  // a line has at most 20 cells
     for (int i = 0; i < count; ++i) codes[i] = static_cast<int8_t>((code >> (2 * i)) & 3);
-    entry = {};
-    entry.key = key;
+    *entry = {};
+    entry->key = key;
     scanLine(codes, count, [&](int pos, const Pattern& pattern, int id) {
         int owner = id > 0 ? 0 : 1;
         for (int j = 0; j < pattern.length; ++j) {
-            raise(entry.levels[owner][pos + j], pattern.attackMarks[j]);
-            raise(entry.levels[1 - owner][pos + j], pattern.defendMarks[j]);
+            raise(entry->levels[owner][pos + j], pattern.attackMarks[j]);
+            raise(entry->levels[1 - owner][pos + j], pattern.defendMarks[j]);
         }
-        entry.score += id > 0 ? pattern.score : -pattern.score;
-        if (id != 1 && id != -1) entry.marking = 1;
+        entry->score += id > 0 ? pattern.score : -pattern.score;
+        if (id != 1 && id != -1) entry->marking = 1;
     });
-    return entry;
+    return *entry;
 }
 
 }  // namespace
@@ -90,8 +81,9 @@ uint64_t cellCheckKey(int colour, int cell) {
     return kZobrist.check[colour][cell];
 }
 
-void clearPosition(Position& position) {
+void clearPosition(Position& position, LineEvaluationCache* cache) {
     std::memset(&position, 0, sizeof position);
+    position.cache = cache;
 }
 
 void setCell(Position& position, const Move& move) {
@@ -119,7 +111,8 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
         code |= static_cast<uint64_t>(position.cells[cell]) << (2 * i);
     }
     position.lineCodes[lineIndex] = code;
-    const LineEvaluation& evaluation = evaluationOf(lineIndex, code);
+    LineEvaluation scratch;
+    const LineEvaluation& evaluation = evaluationOf(position.cache, lineIndex, code, scratch);
 
     // Most cells keep their levels; only the others need their cell levels recomputed.
     for (int i = 0; i < count; ++i) {
@@ -131,8 +124,8 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
             refreshCellLevels(position, lineCells[i]);
         }
     }
-    position.lineScores[lineIndex] = static_cast<float>(evaluation.score);
-    position.totalScore += static_cast<float>(evaluation.score);
+    position.lineScores[lineIndex] = static_cast<Score>(evaluation.score);
+    position.totalScore += static_cast<Score>(evaluation.score);
     position.markingLines[direction] += evaluation.marking - position.lineMarks[lineIndex];
     position.lineMarks[lineIndex] = evaluation.marking;
 }
@@ -140,12 +133,14 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
 int totalAfterStone(const Position& position, int x, int y, int colour) {
     int total = static_cast<int>(position.totalScore);
     int cell = cellIndex(x, y);
+    LineEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[cell][direction];
         int shift = 2 * kLines.position[cell][direction];
         uint64_t code = (position.lineCodes[line] & ~(uint64_t{3} << shift)) |
                         (static_cast<uint64_t>(colour) << shift);
-        total += evaluationOf(line, code).score - static_cast<int>(position.lineScores[line]);
+        total += evaluationOf(position.cache, line, code, scratch).score -
+                 static_cast<int>(position.lineScores[line]);
     }
     return total;
 }

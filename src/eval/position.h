@@ -9,6 +9,27 @@
 
 namespace quintet {
 
+// Scores are whole numbers kept in a float, as the search has always compared them: pattern
+// scores are ints, and no sum reaches 2^24 in magnitude, so every one is exact.
+using Score = float;
+
+// What the scan of a line gives: its score, whether it holds a marking pattern, and the levels
+// of both colours at each position.
+struct LineEvaluation {
+    uint64_t key;  // the line's index and its 2-bit cell codes; 0 for an unused entry
+    int score;
+    int8_t marking;
+    int8_t levels[2][kBoardSize];
+};
+
+// A line's evaluation depends on its cells alone, so scans are remembered under an exact key:
+// 2^15 entries of 56 bytes (1.75 MiB), replaced on collision; all zero is empty. The cache
+// changes no result, only how often a line is scanned.
+constexpr int kLineCacheBits = 15;
+struct LineEvaluationCache {
+    LineEvaluation entries[1 << kLineCacheBits];
+};
+
 // One slot per line index (see lineThrough); slots 40 and 119 stay empty.
 constexpr int kLineSlots = kLineCount;
 constexpr int kCellWords = (kCellCount + 63) / 64;
@@ -18,8 +39,8 @@ struct Position {
     // The largest mark that a pattern on the line of that direction gives the cell, for the
     // colour's own chances and the threats it must answer; the colour-0 slab stays zero.
     int8_t levels[3][kCellCount][kDirectionCount];
-    float totalScore;  // positive favours colour 1; whole numbers, exact in a float
-    float lineScores[kLineSlots];
+    Score totalScore;  // positive favours colour 1
+    Score lineScores[kLineSlots];
     // Derived from the above for the search's speed, kept by setCell as well.
     int8_t cellLevels[3][kCellCount];       // the largest of a cell's four direction levels
     uint64_t levelledCells[3][kCellWords];  // bit c set when cellLevels of cell c is not 0
@@ -28,9 +49,13 @@ struct Position {
     uint64_t lineCodes[kLineSlots];     // each line's cells, 2 bits each, its first cell lowest
     uint64_t hash;                      // Zobrist key of the cells
     uint64_t check;                     // a second, independent key, to verify hash matches
+    // Where line scans are remembered: the owner's (the Engine's), never shared with another
+    // owner's Positions; null when every line is scanned afresh.
+    LineEvaluationCache* cache;
 };
 
-void clearPosition(Position& position);
+// An empty board, whose line scans are remembered in `cache` from now on.
+void clearPosition(Position& position, LineEvaluationCache* cache = nullptr);
 void setCell(Position& position, const Move& move);
 void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count, int lineIndex,
                   int direction);

@@ -1,7 +1,6 @@
 // The game commands: BEGIN, TURN (and PLAY) and BOARD.
 #include "protocol/engine.h"
 
-#include "eval/window_table.h"
 #include "protocol/reading.h"
 
 namespace quintet {
@@ -23,9 +22,9 @@ bool readClosingLineIsDone(Input& input) {
 
 }  // namespace
 
-Engine::Engine() : search_(std::make_unique<Search>()) {
-    buildEvaluationTables();
-    clearPosition(position);
+Engine::Engine()
+    : lineCache_(std::make_unique<LineEvaluationCache>()), search_(std::make_unique<Search>()) {
+    clearPosition(position, lineCache_.get());
     boardSize = 20;
     ownColour = 1;
     search_->position = &position;
@@ -34,7 +33,7 @@ Engine::Engine() : search_(std::make_unique<Search>()) {
 }
 
 void Engine::resetGame() {
-    clearPosition(position);
+    clearPosition(position, lineCache_.get());
     ownColour = 1;
 }
 

@@ -51,7 +51,10 @@ class Engine {
     Thinker thinker;
 
   private:
-    std::unique_ptr<Search> search_;  // several MiB of tables, allocated once
+    // The Position's remembered line scans (1.75 MiB) and the search's tables (several MiB),
+    // allocated once, with the Engine, and shared with no other Engine.
+    std::unique_ptr<LineEvaluationCache> lineCache_;
+    std::unique_ptr<Search> search_;
     bool readStone(Input& input, Move& stone);
     Reply placeOwnMove();
 };
