@@ -1,8 +1,8 @@
 #!/bin/sh
-# The board page's tests: builds the WebAssembly module, installs the test's npm packages from
-# their lock file when they are missing, checks the module's replies on the bench suite against
-# the native brain, and plays whole games on the page in Debian's chromium, each reply checked
-# against the native brain fed the same commands. Exits 0 with "web: skipped: <reason>" where
+# The board page's tests: builds the WebAssembly module and a sanitizer build of it, installs
+# the test's npm packages from their lock file when they are missing, checks both modules'
+# replies in node against the native brain, and plays whole games on the page in Debian's
+# chromium, each reply checked against the native brain fed the same commands. Exits 0 with "web: skipped: <reason>" where
 # emcc, chromium or node is missing.
 # Usage: tools/web_test.sh NATIVE_BRAIN   (for example build/release/pbrain-quintet)
 set -eu
@@ -28,9 +28,14 @@ chromium=${CHROMIUM:-$(command -v chromium || true)}
 }
 
 # Warnings are errors here, as in the native builds; a later plain configure keeps the setting.
+# The sanitizer build of the module, in its own folder, serves the module tests alone.
 export NODE_PATH=/usr/share/nodejs
 cmake --preset wasm -DQUINTET_WERROR=ON >/dev/null
 tools/web.sh --build-only
+cmake --preset wasm -B build/wasm/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTET_SANITIZE=ON \
+    -DQUINTET_WERROR=ON >/dev/null
+cmake --build build/wasm/sanitize -j 3
+sanitized=$(realpath build/wasm/sanitize)
 
 # puppeteer-core drives the installed chromium and must never fetch a browser of its own.
 export PUPPETEER_SKIP_DOWNLOAD=1
@@ -40,11 +45,6 @@ if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modu
 fi
 
 export QUINTET_BRAIN="$brain" CHROMIUM="$chromium"
-# One pass is enough to compare the replies; the timing figures need more (see the README).
-node speed_bench.mjs 1 >../../build/wasm/speed.txt || {
-    cat ../../build/wasm/speed.txt
-    exit 1
-}
-echo "web: the module's replies on the bench suite are the native brain's"
-node --test game_test.mjs browser_test.mjs
+QUINTET_MODULE="$sanitized" node --test module_test.mjs
+node --test module_test.mjs game_test.mjs browser_test.mjs
 echo "web: screenshots in build/wasm/finished-game.png and build/wasm/phone.png"

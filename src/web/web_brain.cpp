@@ -61,7 +61,8 @@ EMSCRIPTEN_KEEPALIVE void quintet_start() {
 // Runs whole command lines through the command loop and returns the reply lines, each ending in
 // LF. An END is added after them: it returns from the loop without a reply, as the end of
 // input would not (that answers "ERROR Unknown Command!"), and the Engine lives on for the next
-// call, as the native brain's does between two lines.
+// call, as the native brain's does between two lines. After a fatal reply, where the native
+// brain exits, the next call reads on with the same Engine; the page never sends such a line.
 EMSCRIPTEN_KEEPALIVE const char* quintet_send(const char* lines) {
     WebBrain& brain = webBrain();
     brain.commands.assign(lines);

@@ -1,5 +1,6 @@
 // The native brain as a child process, asked one command at a time: each command the page
-// sends (START, BEGIN, TURN, a BOARD block) is answered by one line.
+// sends (START, BEGIN, TURN, a BOARD block) is answered by one line; any other commands are
+// followed by one whose reply is known, and read up to it.
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -35,14 +36,30 @@ export class NativeBrain {
         });
     }
 
-    // The next reply line, LF included, to `commands`.
-    ask(commands) {
-        const reply = new Promise((resolve) => {
+    // The next line the brain writes, LF included.
+    nextLine() {
+        return new Promise((resolve) => {
             if (this.lines.length) resolve(this.lines.shift());
             else this.waiting.push(resolve);
         });
+    }
+
+    // The next reply line, LF included, to `commands`.
+    ask(commands) {
         this.child.stdin.write(commands);
-        return reply;
+        return this.nextLine();
+    }
+
+    // Every line written after `commands` up to and including `lastLine`.
+    async askThrough(commands, lastLine) {
+        this.child.stdin.write(commands);
+        let text = "";
+        let line;
+        do {
+            line = await this.nextLine();
+            text += line;
+        } while (line !== lastLine);
+        return text;
     }
 
     close() {

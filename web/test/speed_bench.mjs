@@ -3,44 +3,12 @@
 // native executable, and each reply is timed; per-position and total times and their ratio are
 // printed. Each pass starts a fresh module and a fresh process; a position's figure is its
 // fastest pass. The native time includes one pipe round trip, measured and printed apart.
-// Usage: node speed_bench.mjs [passes]   (QUINTET_BRAIN names the native executable)
-import { readFileSync } from "node:fs";
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
+// Usage: node speed_bench.mjs [passes]   (QUINTET_BRAIN names the native executable and
+// QUINTET_MODULE the module's folder)
 import { NativeBrain } from "./native_brain.mjs";
+import { benchSuite, boardBlock, loadModule } from "./module.mjs";
 
-const root = fileURLToPath(new URL("../..", import.meta.url));
 const passes = Number(process.argv[2] ?? 3);
-
-// The suite's entries {"name", "x,y x,y " "x,y ..."}, read from the header the bench program
-// compiles, so both measure the same positions.
-function benchSuite() {
-    const header = readFileSync(`${root}bench/bench_suite.h`, "utf8");
-    const body = header.slice(header.indexOf("kBenchSuite[]"));
-    const entries = [];
-    for (const match of body.matchAll(/\{"([^"]+)",((?:\s*"[^"]*")+)\}/g)) {
-        const moves = [...match[2].matchAll(/"([^"]*)"/g)].map((part) => part[1]).join("");
-        entries.push({ name: match[1], moves: moves.trim().split(/\s+/).filter(Boolean) });
-    }
-    return entries;
-}
-
-// The position as a BOARD block in its own colours, alternating from 1: the brain plays the
-// colour to move, as the bench program does.
-function boardBlock(moves) {
-    const lines = moves.map((move, i) => `${move},${(i % 2) + 1}\n`);
-    return `BOARD\n${lines.join("")}DONE\n`;
-}
-
-async function loadModule() {
-    const require = createRequire(import.meta.url);
-    const createQuintet = require(`${root}build/wasm/quintet.js`);
-    // Node has a fetch that cannot read files, so the module is handed its bytes.
-    const wasmBinary = readFileSync(`${root}build/wasm/quintet.wasm`);
-    const module = await createQuintet({ wasmBinary });
-    module._quintet_start();
-    return module.cwrap("quintet_send", "string", ["string"]);
-}
 
 async function timeNative(brain, text) {
     const start = process.hrtime.bigint();
@@ -58,7 +26,7 @@ const suite = benchSuite();
 const best = suite.map(() => ({ wasm: Infinity, native: Infinity }));
 let roundTrip = Infinity;
 for (let pass = 0; pass < passes; ++pass) {
-    const send = await loadModule();
+    const { send } = await loadModule();
     const native = new NativeBrain();
     for (let i = 0; i < 20; ++i) {
         roundTrip = Math.min(roundTrip, (await timeNative(native, "ABOUT\n")).ms);
