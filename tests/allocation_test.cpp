@@ -11,6 +11,7 @@
 
 #include "protocol/engine.h"
 #include "reference/reference_engine.h"
+#include "support.h"
 
 namespace {
 
@@ -146,22 +147,16 @@ TEST(AllocationCounterTest, CountsEveryForm) {
     EXPECT_EQ(after.releases - before.releases, 7);
 }
 
-struct Stone {
-    int x, y, colour;
-};
+using Stone = Move;
 
-// The (x + 2y) mod 4 filling has no five, so crowded boards are still games in progress.
-int fillColour(int x, int y) {
-    return (x + 2 * y) % 4 < 2 ? 1 : 2;
-}
-
-// The filling from cell `first` on, in x-major order.
+// The filling from cell `first` on, in x-major order, transposed: the crowded board of the
+// other filling is one of the boards on which the search takes minutes.
 std::vector<Stone> filledFrom(int first) {
     std::vector<Stone> stones;
     for (int cell = first; cell < kCellCount; ++cell) {
         int x = cell / kBoardSize;
         int y = cell % kBoardSize;
-        stones.push_back({x, y, fillColour(x, y)});
+        stones.push_back({x, y, fillColour(y, x)});
     }
     return stones;
 }

@@ -11,11 +11,10 @@
 #include "reference/reference_candidates.h"
 #include "reference/reference_search.h"
 #include "reference/reference_vcf.h"
+#include "support.h"
 
 namespace quintet {
 namespace {
-
-using Stones = std::vector<Move>;
 
 // Colour 1 holds (3,5)-(3,7) and (12,5)-(12,7), two open threes in columns 3 and 12.
 const Stones kTwoOpenThrees = {{3, 5, 1}, {3, 6, 1}, {3, 7, 1}, {12, 5, 1}, {12, 6, 1}, {12, 7, 1}};
@@ -34,23 +33,6 @@ const Stones kFourAgainstClosedThree = {{4, 5, 1},   {5, 5, 2},   {6, 5, 2},   {
 // Colour 2 has two open threes far apart; colour 1 has only a two.
 const Stones kTwoVcfThreats = {{3, 5, 2},   {3, 6, 2},   {3, 7, 2}, {14, 12, 2},
                                {14, 13, 2}, {14, 14, 2}, {9, 9, 1}, {10, 10, 1}};
-
-Stones swapColours(Stones stones) {
-    for (Move& stone : stones) stone.colour = opponent(stone.colour);
-    return stones;
-}
-
-// A board with every cell taken but `empty` (none when x is -1), in runs of at most two stones
-// of a colour along every direction, so that no line holds a pattern.
-Stones fullBoard(int emptyX, int emptyY) {
-    Stones stones;
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            if (x != emptyX || y != emptyY) stones.push_back({x, y, 1 + (x / 2 + y) % 2});
-        }
-    }
-    return stones;
-}
 
 struct NegamaxTest : ::testing::Test {
     void SetUp() override {
@@ -257,18 +239,10 @@ TEST_F(NegamaxTest, OpponentVcfIsAskedAtTheRootAndFromDepthFive) {
     }
 }
 
-TEST_F(NegamaxTest, FullBoardHasNoAnswer) {
-    place(fullBoard(-1, -1));
-    Move move{7, 8, 2};
-    EXPECT_FALSE(thinkReference(*search, move));
-    EXPECT_EQ(move.x, 7);
-    EXPECT_EQ(move.y, 8);
-    EXPECT_EQ(move.colour, 2);
-}
-
 // The last empty cell is the answer wherever it is: inside the fallback's squares, in row 0
-// that they never reach, or on a board of fives where the five test ends the root.
-TEST_F(NegamaxTest, LastEmptyCellIsTheAnswer) {
+// that they never reach, or on a board of fives where the five test ends the root. A full
+// board has no answer and leaves the move as it was.
+TEST_F(NegamaxTest, LastEmptyCellIsTheAnswerAndAFullBoardHasNone) {
     Stones fives;
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (cell != cellIndex(10, 10)) fives.push_back({cell / kBoardSize, cell % kBoardSize, 1});
@@ -277,19 +251,21 @@ TEST_F(NegamaxTest, LastEmptyCellIsTheAnswer) {
         const char* name;
         Stones stones;
         int colour;
+        bool answered;
         int x, y;
     };
     const Case cases[] = {
-        {"centre", fullBoard(10, 10), 1, 10, 10},
-        {"corner of row 0", fullBoard(0, 0), 2, 0, 0},
-        {"far corner", fullBoard(19, 19), 1, 19, 19},
-        {"a board of fives", fives, 2, 10, 10},
+        {"centre", fullBoard(10, 10), 1, true, 10, 10},
+        {"corner of row 0", fullBoard(0, 0), 2, true, 0, 0},
+        {"far corner", fullBoard(19, 19), 1, true, 19, 19},
+        {"a board of fives", fives, 2, true, 10, 10},
+        {"a full board", fullBoard(-1, -1), 2, false, 7, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         place(c.stones);
-        Move move{0, 0, c.colour};
-        ASSERT_TRUE(thinkReference(*search, move));
+        Move move{7, 8, c.colour};
+        EXPECT_EQ(thinkReference(*search, move), c.answered);
         EXPECT_EQ(move.x, c.x);
         EXPECT_EQ(move.y, c.y);
         EXPECT_EQ(move.colour, c.colour);

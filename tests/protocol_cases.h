@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -242,6 +243,15 @@ inline constexpr LongProtocolCase kLongProtocolCases[] = {
     {"a number of 10 MB of digits", "TURN ", "9", kTenMegabytes, ",10\nSTART 20\n",
      "ERROR Fatal Error, Protocol Mismatch!\n"},
 };
+
+// GoogleTest prints a parameter with its case's name, not its bytes, which hold addresses and
+// so change from one build to the next.
+inline void PrintTo(const ProtocolCase& c, std::ostream* out) {
+    *out << '"' << c.name << '"';
+}
+inline void PrintTo(const LongProtocolCase& c, std::ostream* out) {
+    *out << '"' << c.name << '"';
+}
 
 inline std::string longCaseInput(const LongProtocolCase& c) {
     std::string input(c.prefix);

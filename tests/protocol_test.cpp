@@ -10,6 +10,7 @@
 #include "protocol/command_loop.h"
 #include "protocol/engine.h"
 #include "protocol_cases.h"
+#include "support.h"
 
 namespace quintet {
 namespace {
@@ -58,13 +59,8 @@ TEST(ProtocolTable, LongInputs) {
     }
 }
 
-// Every cell filled with stones of both colours so that no line holds five of one.
-int fillColour(int x, int y) {
-    return (y + 2 * x) % 4 < 2 ? 1 : 2;
-}
-
-class EngineState : public ::testing::Test {
-  protected:
+// One Engine driven through the command loop, with what a test reads off its board.
+struct EngineSession {
     std::string play(std::string_view bytes) {
         LoopRun run = runLoop(*engine, bytes);
         EXPECT_EQ(run.status, 0);
@@ -104,58 +100,159 @@ class EngineState : public ::testing::Test {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
 };
 
-TEST_F(EngineState, FreshEngineHasAnEmptyBoardAndColourOne) {
-    EXPECT_EQ(stoneCount(), 0);
-    EXPECT_EQ(engine->ownColour, 1);
-}
+struct EngineState : ::testing::Test, EngineSession {};
 
-TEST_F(EngineState, BeginOpensWithColourTwoAtTheCentre) {
-    EXPECT_EQ(play("BEGIN\nEND\n"), "9,9\n");
-    EXPECT_EQ(cell(9, 9), 2);
-    EXPECT_EQ(stoneCount(), 1);
-    EXPECT_EQ(engine->ownColour, 2);
+// What a session leaves behind: the replies, the stones and the brain's colour. A reply of kAnyMove
+// stands for a move reply whose cell holds replyColour.
+constexpr std::string_view kAnyMove = "*";
 
-    std::string reply = play("TURN 10,10\nEND\n");
-    EXPECT_EQ(cell(10, 10), 1);
-    EXPECT_EQ(colourAtReply(reply), 2) << reply;
-    EXPECT_EQ(stoneCount(), 3);
-    EXPECT_EQ(engine->ownColour, 2);
-}
+struct StateCase {
+    const char* name;
+    std::string_view before;  // played first; its replies are not checked
+    std::string_view commands;
+    std::string_view reply;
+    int replyColour;
+    std::vector<Move> cells;  // each with the colour it must hold, 0 for empty
+    int ones, twos;           // the stones of each colour
+    int ownColour;            // 0 where the case does not fix it
+};
 
-// BEGIN asks for a game's first move, so it starts a new game: its stone never lands on a
-// stone left by earlier commands.
-TEST_F(EngineState, BeginAfterMovesStartsANewGame) {
-    EXPECT_EQ(play("TURN 9,9\nEND\n"), "9,10\n");
-    EXPECT_EQ(play("BEGIN\nEND\n"), "9,9\n");
-    EXPECT_EQ(cell(9, 9), 2);
-    EXPECT_EQ(stoneCount(), 1);
-    EXPECT_EQ(engine->ownColour, 2);
-}
+const StateCase kStateCases[] = {
+    {"a fresh engine has an empty board and colour one", "", "END\n", "", 0, {}, 0, 0, 1},
+    {"BEGIN opens with colour two at the centre",
+     "",
+     "BEGIN\nEND\n",
+     "9,9\n",
+     0,
+     {{9, 9, 2}},
+     0,
+     1,
+     2},
+    {"a TURN after BEGIN keeps colour two",
+     "BEGIN\nEND\n",
+     "TURN 10,10\nEND\n",
+     kAnyMove,
+     2,
+     {{10, 10, 1}},
+     1,
+     2,
+     2},
+    // BEGIN asks for a game's first move, so it starts a new game: its stone never lands on a
+    // stone left by earlier commands.
+    {"BEGIN after moves starts a new game",
+     "TURN 9,9\nEND\n",
+     "BEGIN\nEND\n",
+     "9,9\n",
+     0,
+     {{9, 9, 2}},
+     0,
+     1,
+     2},
+    {"TURN places the opponent then the brain",
+     "",
+     "TURN 3,4\nEND\n",
+     "9,10\n",
+     0,
+     {{3, 4, 2}, {4, 3, 0}, {9, 10, 1}},
+     1,
+     1,
+     1},
+    {"TURN overwrites a stone",
+     "TURN 10,10\nEND\n",
+     "TURN 9,10\nEND\n",
+     kAnyMove,
+     1,
+     {{9, 10, 2}, {10, 10, 2}},
+     1,
+     2,
+     1},
+    {"PLAY is TURN",
+     "",
+     "BEGIN\nPLAY 3,4\nEND\n",
+     "9,9\n9,10\n",
+     0,
+     {{3, 4, 1}, {9, 10, 2}},
+     1,
+     2,
+     2},
+    {"BOARD starts a new game",
+     "BEGIN\nTURN 5,5\nEND\n",
+     "BOARD\n10,10,1\nDONE\nEND\n",
+     kAnyMove,
+     2,
+     {{9, 9, 0}, {5, 5, 0}, {10, 10, 1}},
+     1,
+     1,
+     2},
+    {"an empty block after BEGIN makes the brain colour two",
+     "BEGIN\nEND\n",
+     "BOARD\nDONE\nEND\n",
+     kAnyMove,
+     2,
+     {},
+     0,
+     1,
+     2},
+    {"a bad stone keeps the stones before it",
+     "",
+     "BOARD\n10,10,1\n20,5,1\nDONE\n",
+     "ERROR Error while updating board!\nERROR Fatal Error, Protocol Mismatch!\n",
+     0,
+     {{10, 10, 1}},
+     1,
+     0,
+     0},
+    {"a closing line other than DONE places the move unsent",
+     "",
+     "BOARD\n10,10,1\ndone\n",
+     "ERROR Fatal Error, Protocol Mismatch!\n",
+     0,
+     {{10, 10, 1}},
+     1,
+     1,
+     2},
+    {"START of another size leaves the game alone",
+     "BEGIN\nEND\n",
+     "START 19\nEND\n",
+     "ERROR Unsupport size of board, supported size is 20!\n",
+     0,
+     {{9, 9, 2}},
+     0,
+     1,
+     2},
+    {"START 20 starts a new game", "BEGIN\nEND\n", "START 20\nEND\n", "OK\n", 0, {}, 0, 0, 1},
+    {"INFO leaves the game alone",
+     "BEGIN\nEND\n",
+     "INFO timeout_turn 5\nINFO max_memory 0\nINFO folder x\nEND\n",
+     "",
+     0,
+     {{9, 9, 2}},
+     0,
+     1,
+     2},
+};
 
-TEST_F(EngineState, TurnPlacesTheOpponentThenTheBrain) {
-    EXPECT_EQ(play("TURN 3,4\nEND\n"), "9,10\n");
-    EXPECT_EQ(cell(3, 4), 2);
-    EXPECT_EQ(cell(4, 3), 0);
-    EXPECT_EQ(cell(9, 10), 1);
-    EXPECT_EQ(stoneCount(), 2);
-    EXPECT_EQ(engine->ownColour, 1);
-}
-
-TEST_F(EngineState, TurnOverwritesAStone) {
-    EXPECT_EQ(play("TURN 10,10\nEND\n"), "9,10\n");
-    std::string reply = play("TURN 9,10\nEND\n");
-    EXPECT_EQ(cell(9, 10), 2);
-    EXPECT_EQ(cell(10, 10), 2);
-    EXPECT_NE(reply, "9,10\n");
-    EXPECT_EQ(colourAtReply(reply), 1) << reply;
-    EXPECT_EQ(stoneCount(), 3);
-    EXPECT_EQ(engine->ownColour, 1);
-}
-
-TEST_F(EngineState, PlayIsTurn) {
-    EXPECT_EQ(play("BEGIN\nPLAY 3,4\nEND\n"), "9,9\n9,10\n");
-    EXPECT_EQ(cell(3, 4), 1);
-    EXPECT_EQ(cell(9, 10), 2);
+TEST(EngineStateTable, EachSessionLeavesItsStonesAndColour) {
+    for (const StateCase& c : kStateCases) {
+        SCOPED_TRACE(c.name);
+        EngineSession session;
+        if (!c.before.empty()) session.play(c.before);
+        std::string reply = session.play(c.commands);
+        if (c.reply == kAnyMove) {
+            EXPECT_EQ(session.colourAtReply(reply), c.replyColour) << reply;
+        } else {
+            EXPECT_EQ(reply, c.reply);
+        }
+        for (const Move& expected : c.cells) {
+            EXPECT_EQ(session.cell(expected.x, expected.y), expected.colour)
+                << expected.x << "," << expected.y;
+        }
+        EXPECT_EQ(session.stoneCount(1), c.ones);
+        EXPECT_EQ(session.stoneCount(2), c.twos);
+        if (c.ownColour != 0) {
+            EXPECT_EQ(session.engine->ownColour, c.ownColour);
+        }
+    }
 }
 
 TEST(EngineBoard, TheBlockSetsTheStonesAndTheBrainsColour) {
@@ -211,59 +308,6 @@ TEST(EngineBoard, TheBlockSetsTheStonesAndTheBrainsColour) {
         for (int8_t colour : engine->position.cells) stones += colour != 0;
         EXPECT_EQ(stones, expectedStones) << c.name;
     }
-}
-
-TEST_F(EngineState, BoardStartsANewGame) {
-    play("BEGIN\nTURN 5,5\nEND\n");
-    EXPECT_EQ(stoneCount(), 3);
-    std::string reply = play("BOARD\n10,10,1\nDONE\nEND\n");
-    EXPECT_EQ(colourAtReply(reply), 2) << reply;
-    EXPECT_EQ(cell(9, 9), 0);
-    EXPECT_EQ(cell(5, 5), 0);
-    EXPECT_EQ(cell(10, 10), 1);
-    EXPECT_EQ(stoneCount(), 2);
-    EXPECT_EQ(engine->ownColour, 2);
-}
-
-TEST_F(EngineState, AnEmptyBlockAfterBeginMakesTheBrainColourTwo) {
-    play("BEGIN\nEND\n");
-    std::string reply = play("BOARD\nDONE\nEND\n");
-    EXPECT_EQ(engine->ownColour, 2);
-    EXPECT_EQ(stoneCount(), 1);
-    EXPECT_EQ(colourAtReply(reply), 2) << reply;
-}
-
-TEST_F(EngineState, ABadStoneKeepsTheStonesBeforeIt) {
-    EXPECT_EQ(play("BOARD\n10,10,1\n20,5,1\nDONE\n"),
-              "ERROR Error while updating board!\nERROR Fatal Error, Protocol Mismatch!\n");
-    EXPECT_EQ(cell(10, 10), 1);
-    EXPECT_EQ(stoneCount(), 1);
-}
-
-TEST_F(EngineState, AClosingLineOtherThanDonePlacesTheMoveUnsent) {
-    EXPECT_EQ(play("BOARD\n10,10,1\ndone\n"), "ERROR Fatal Error, Protocol Mismatch!\n");
-    EXPECT_EQ(cell(10, 10), 1);
-    EXPECT_EQ(stoneCount(1), 1);
-    EXPECT_EQ(stoneCount(2), 1);
-    EXPECT_EQ(engine->ownColour, 2);
-}
-
-TEST_F(EngineState, StartTwentyStartsANewGameAndOtherSizesDoNot) {
-    play("BEGIN\nEND\n");
-    EXPECT_EQ(play("START 19\nEND\n"), "ERROR Unsupport size of board, supported size is 20!\n");
-    EXPECT_EQ(cell(9, 9), 2);
-    EXPECT_EQ(engine->ownColour, 2);
-    EXPECT_EQ(play("START 20\nEND\n"), "OK\n");
-    EXPECT_EQ(stoneCount(), 0);
-    EXPECT_EQ(engine->ownColour, 1);
-}
-
-TEST_F(EngineState, InfoLeavesTheGameAlone) {
-    play("BEGIN\nEND\n");
-    EXPECT_EQ(play("INFO timeout_turn 5\nINFO max_memory 0\nINFO folder x\nEND\n"), "");
-    EXPECT_EQ(cell(9, 9), 2);
-    EXPECT_EQ(stoneCount(), 1);
-    EXPECT_EQ(engine->ownColour, 2);
 }
 
 TEST_F(EngineState, ATurnOnAFullBoardPlacesNothingAndTheLoopGoesOn) {

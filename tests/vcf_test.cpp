@@ -14,13 +14,12 @@
 
 #include "eval/window_table.h"
 #include "reference/reference_vcf.h"
+#include "support.h"
 
 namespace quintet {
 namespace {
 
-struct Stone {
-    int x, y, colour;
-};
+using Stone = Move;
 
 // A Threat without its used mark, in ints, so that lists compare and print readably.
 struct Record {
@@ -55,19 +54,6 @@ std::vector<Record> join(std::vector<Record> first, const std::vector<Record>& s
 
 std::vector<Stone> with(std::vector<Stone> stones, const std::vector<Stone>& more) {
     stones.insert(stones.end(), more.begin(), more.end());
-    return stones;
-}
-
-// Row y of the picture is the string rows[y], its character x the cell (x, y): X is colour 1,
-// O colour 2.
-std::vector<Stone> fromPicture(const std::vector<std::string>& rows) {
-    std::vector<Stone> stones;
-    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
-        for (int x = 0; x < static_cast<int>(rows[y].size()); ++x) {
-            if (rows[y][x] == 'X') stones.push_back({x, y, 1});
-            if (rows[y][x] == 'O') stones.push_back({x, y, 2});
-        }
-    }
     return stones;
 }
 
@@ -154,11 +140,6 @@ const std::vector<Stone> kDefenderFour = {
 const std::vector<Stone> kWinThroughAnEarlierRecord = {
     {5, 6, 1},   {6, 10, 1}, {8, 7, 1}, {8, 10, 1}, {10, 9, 1},
     {10, 10, 1}, {5, 5, 2},  {5, 8, 2}, {7, 7, 2},  {7, 9, 2}};
-
-std::vector<Stone> swapColours(std::vector<Stone> stones) {
-    for (Stone& s : stones) s.colour = opponent(s.colour);
-    return stones;
-}
 
 // Five fours in a chain, each closed three completed by the four before it, the last one a
 // double four with the closed three of row 6: a win on the attacker's sixth move, and none

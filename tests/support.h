@@ -1,0 +1,51 @@
+// Boards the test files share: the fillings of a crowded board, boards drawn as pictures, and a
+// board with its colours swapped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "eval/board.h"
+
+namespace quintet {
+
+using Stones = std::vector<Move>;
+
+// A filling of every cell in which no line holds five of one colour: along x the colours
+// alternate, along y and the diagonals they come in runs of two, so a full board is still a
+// game in progress.
+inline int fillColour(int x, int y) {
+    return (y + 2 * x) % 4 < 2 ? 1 : 2;
+}
+
+// Every cell taken but (emptyX, emptyY) (none when emptyX is -1), in runs of at most two stones
+// of a colour along every direction, so that no line holds a pattern at all.
+inline Stones fullBoard(int emptyX, int emptyY) {
+    Stones stones;
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            if (x != emptyX || y != emptyY) stones.push_back({x, y, 1 + (x / 2 + y) % 2});
+        }
+    }
+    return stones;
+}
+
+// Row y of the picture is the string rows[y], its character x the cell (x, y): X is colour 1,
+// O colour 2, anything else an empty cell.
+inline Stones fromPicture(const std::vector<std::string>& rows) {
+    Stones stones;
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
+        for (int x = 0; x < static_cast<int>(rows[y].size()); ++x) {
+            if (rows[y][x] == 'X') stones.push_back({x, y, 1});
+            if (rows[y][x] == 'O') stones.push_back({x, y, 2});
+        }
+    }
+    return stones;
+}
+
+inline Stones swapColours(Stones stones) {
+    for (Move& stone : stones) stone.colour = opponent(stone.colour);
+    return stones;
+}
+
+}  // namespace quintet
