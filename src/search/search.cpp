@@ -1,68 +1,186 @@
 // Alpha-beta over the reference tree. The reference node value is: the total seen from the mover
 // when a candidate makes a five; else the value of the first candidate worth more than 5000;
 // else the largest value, never below -99999. A bounded search gives that value exactly inside
-// its window (alpha, beta) and a bound outside it, as long as
-// - a child is searched with a lower bound of at most 5000, so that "worth more than 5000" is
-//   always decided, and the first such candidate ends the node as it does in the reference;
-// - a cut-off at beta is taken only where the node's value is at least the largest value seen
-//   so far. A later winning candidate is worth more than every earlier one, but a later five
-//   test can end the node with a low value: a stone can undo a five of its own colour (the run
-//   is then counted from another cell, with another pattern), so the cut-off first makes sure
-//   that the next candidate to pass the five test, if any, is not worth less than beta.
+// its window (alpha, beta) and a bound outside it, as long as a child is searched with a lower
+// bound of at most 5000, so that "worth more than 5000" is always decided. searchOrdered says
+// why the candidates of such a node may then be searched best first.
 // The generator is the catch: a node without candidates draws a fallback cell, so a subtree
 // that may hold one is walked in full and in order, and only subtrees that provably draw
-// nothing are cut and kept in the table (their value depends on the cells, depth and colour
-// alone).
+// nothing are cut, reordered and kept in the table (their value depends on the cells, depth
+// and colour alone).
 #include "search/search.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "eval/window_table.h"
 #include "search/fallback.h"
 
 namespace quintet {
 namespace {
 
 constexpr int kInfinity = 1 << 30;
+constexpr int kNoMove = -1;
 
 uint64_t slotKey(const Position& position, int depth, int colour) {
     return position.hash ^ (static_cast<uint64_t>(depth * 2 + colour) * 0x9E3779B97F4A7C15ull);
 }
 
-// A node without candidates has no line with a marking pattern. A stone lies on one line of
-// each direction, so clearing every marking line takes at least as many stones as the most
-// marking lines of any one direction; a subtree of depth k places at most k - 1 stones above
-// its last candidate list.
-int stonesToClearEveryLine(const Position& position) {
-    int most = 0;
-    for (int lines : position.markingLines) most = lines > most ? lines : most;
-    return most;
+// A node without candidates has no line with a marking pattern (every pattern but the five
+// marks cells for both colours), and only such a node draws a fallback cell. To show that a
+// subtree cannot reach one, count the stones needed to clear every marking window.
+//
+// A marking window is a position `pos` of a line whose window of cells gives a pattern other
+// than a five that fits on the line. It keeps the line marking for as long as the cells of its
+// span stay as they are:
+// - the window itself: its pattern's cells, or the whole rest of the line when the window
+//   reaches past the line's end (there a change behind the pattern can bring in a longer
+//   pattern that no longer fits). Inside the line, a change behind the pattern can only bring
+//   in another pattern that fits, and never a five, whose first five cells would have to be
+//   stones of one colour (the span takes them in when the pattern is shorter than five);
+// - the four cells before it when its first cell is a stone: the scan passes `pos` only by
+//   counting a pattern that covers it, and a counted pattern other than a five leaves the line
+//   marking anyway; a five that covers `pos` lies inside the span and so would already be
+//   there, and windows under a five are not counted.
+// So every marking window needs a stone in its span before the node can run out of candidates,
+// and windows whose spans share no empty cell need a stone each. Greedily packing spans with
+// the fewest empty cells first gives such a set; its size is a lower bound on the stones a
+// subtree must place before a node without candidates, counting every line of every direction
+// and every window along a line.
+
+struct LineCells {
+    int16_t cells[kLineCount][kBoardSize];  // the cells of a line, from its start cell on
+};
+
+constexpr LineCells makeLineCells() {
+    LineCells lines{};
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        for (int d = 0; d < kDirectionCount; ++d) {
+            lines.cells[kLines.line[cell][d]][kLines.position[cell][d]] =
+                static_cast<int16_t>(cell);
+        }
+    }
+    return lines;
 }
 
+constexpr LineCells kLineCells = makeLineCells();
+
+// A span reaches four cells before its window and at most to the window's last cell.
+constexpr int kSpanCells = 4 + kWindowCells;
+
+// The cells of a marking window's span that are still empty.
+struct Span {
+    int16_t cells[kSpanCells];
+    int8_t count;
+};
+
+// Marking windows of one line, appended to `spans`; a window under a five is left out.
+int collectSpans(const Position& position, int line, Span* spans, int count) {
+    int length = kLines.length[line];
+    uint64_t code = position.lineCodes[line];
+    auto at = [&](int i) { return i < length ? static_cast<int>((code >> (2 * i)) & 3) : 0; };
+    int window = 0;
+    for (int i = 0; i < kWindowCells; ++i) window = window * 4 + at(i);
+    for (int pos = 0; pos < length;
+         window = ((window & kWindowKeepMask) << 2) | at(pos + kWindowCells), ++pos) {
+        int id = kWindowTable.patternIds[window];
+        if (id == 0 || id == 1 || id == -1) continue;
+        int patternLength = kCatalogue.patterns[(id > 0 ? id : -id) - 1].length;
+        if (pos + patternLength > length) continue;
+        int lo = pos;
+        int first = at(pos);
+        if (first != 0) {
+            bool underFive = false;
+            for (int q = pos - 4 > 0 ? pos - 4 : 0; q < pos; ++q) {
+                bool five = true;
+                for (int i = q; i < q + 5; ++i) five = five && at(i) == first;
+                underFive = underFive || five;
+            }
+            if (underFive) continue;
+            lo = pos - 4 > 0 ? pos - 4 : 0;
+        }
+        int hi = pos + patternLength - 1;
+        if (pos + kWindowCells > length) hi = length - 1;
+        if (hi < pos + 4 && pos + 4 < length) hi = pos + 4;
+        Span& span = spans[count];
+        span.count = 0;
+        for (int i = lo; i <= hi; ++i) {
+            if (at(i) == 0) span.cells[span.count++] = kLineCells.cells[line][i];
+        }
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+int stonesToClearEveryWindow(const Position& position, int enough) {
+    // A window starts at each position of each line at most.
+    Span spans[kLineCount * kBoardSize];
+    int count = 0;
+    for (int line = 0; line < kLineSlots; ++line) {
+        if (position.lineMarks[line]) count = collectSpans(position, line, spans, count);
+    }
+    uint64_t taken[kCellWords] = {};
+    int stones = 0;
+    for (int size = 1; size <= kSpanCells && stones < enough; ++size) {
+        for (int i = 0; i < count && stones < enough; ++i) {
+            const Span& span = spans[i];
+            if (span.count == 0) return enough;  // a window that no stone can clear
+            if (span.count != size) continue;
+            bool free = true;
+            for (int k = 0; k < size; ++k) {
+                int cell = span.cells[k];
+                free = free && !(taken[cell >> 6] >> (cell & 63) & 1);
+            }
+            if (!free) continue;
+            for (int k = 0; k < size; ++k) {
+                int cell = span.cells[k];
+                taken[cell >> 6] |= uint64_t{1} << (cell & 63);
+            }
+            ++stones;
+        }
+    }
+    return stones;
+}
+
+namespace {
+
+// Whether the subtree of a node may hold a node without candidates: a subtree of depth k
+// places at most k - 1 stones above its last candidate list.
 bool mayDraw(Search& search, int depth, int colour) {
     Position& position = *search.position;
-    int stones = stonesToClearEveryLine(position);
-    if (stones == 0) return true;
-    if (stones > depth - 1) return false;
+    int mostLines = 0;
+    for (int lines : position.markingLines) mostLines = lines > mostLines ? lines : mostLines;
+    if (mostLines == 0) return true;
+    // Lines of one direction share no cell, so each needs a stone of its own: a quick first
+    // bound before the windows are counted.
+    if (mostLines >= depth) return false;
     DrawEntry& entry = search.drawTable[slotKey(position, depth, colour) >> (64 - kDrawTableBits)];
     if (entry.depth == depth && entry.colour == colour && entry.hash == position.hash &&
         entry.check == position.check) {
-        return entry.mayDraw != 0;
+        return entry.mayDraw;
     }
-    MoveList& list = search.lists[depth];
-    int count = collectCandidates(position, colour, list, kMinimumLevel);
     bool draws = false;
-    for (int i = 0; i < count && !draws; ++i) {
-        const Move move = list.moves[i];
-        setCell(position, move);
-        // A five ends the node before its reply is searched.
-        if (std::fabs(position.totalScore) <= kFiveThreshold)
-            draws = mayDraw(search, depth - 1, opponent(colour));
-        takeBack(position, move);
+    if (stonesToClearEveryWindow(position, depth) < depth) {
+        MoveList& list = search.lists[depth];
+        int count = collectCandidates(position, colour, list, kMinimumLevel);
+        for (int i = 0; i < count && !draws; ++i) {
+            const Move move = list.moves[i];
+            setCell(position, move);
+            // A five ends the node before its reply is searched.
+            if (std::fabs(position.totalScore) <= kFiveThreshold)
+                draws = mayDraw(search, depth - 1, opponent(colour));
+            takeBack(position, move);
+        }
     }
     entry = {position.hash, position.check, static_cast<int8_t>(depth), static_cast<int8_t>(colour),
-             static_cast<int8_t>(draws)};
+             draws};
     return draws;
+}
+
+int cellOfMove(const Move& move) {
+    return cellIndex(move.x, move.y);
 }
 
 TableEntry& entryFor(Search& search, int depth, int colour) {
@@ -74,7 +192,8 @@ bool entryMatches(const TableEntry& entry, const Position& position, int depth, 
            entry.check == position.check;
 }
 
-void store(Search& search, int depth, int colour, int value, int alpha, int beta) {
+void store(Search& search, int depth, int colour, int value, int alpha, int beta,
+           int move = kNoMove) {
     const Position& position = *search.position;
     TableEntry& entry = entryFor(search, depth, colour);
     if (!entryMatches(entry, position, depth, colour)) {
@@ -83,8 +202,10 @@ void store(Search& search, int depth, int colour, int value, int alpha, int beta
                  -kInfinity,
                  kInfinity,
                  static_cast<int8_t>(depth),
-                 static_cast<int8_t>(colour)};
+                 static_cast<int8_t>(colour),
+                 kNoMove};
     }
+    if (move != kNoMove) entry.move = static_cast<int16_t>(move);
     // Above alpha the value is exact or a lower bound; below beta, exact or an upper bound.
     if (value > alpha && entry.lower < value) entry.lower = value;
     if (value < beta && entry.upper > value) entry.upper = value;
@@ -106,114 +227,191 @@ int searchLastPly(Search& search, const MoveList& list, int count, int colour) {
     return bestValue;
 }
 
-// Whether the first candidate from `from` on whose stone takes the total beyond 5000 (and so
-// ends the node with its own value) is worth less than beta.
-bool nextFiveTestFallsBelow(const Position& position, const MoveList& list, int from, int count,
-                            int colour, int beta) {
-    for (int i = from; i < count; ++i) {
-        int total = totalAfterStone(position, list.moves[i].x, list.moves[i].y, colour);
-        if (std::abs(total) > kFiveThreshold) return (colour == 1 ? total : -total) < beta;
-    }
-    return false;
-}
-
-int searchNode(Search& search, int depth, int colour, int alpha, int beta, Move* best);
+int searchNode(Search& search, int depth, int colour, int alpha, int beta);
 
 // The value of one placed candidate, or a bound of it outside (low, high). Where the reply's
 // subtree draws nothing, it is searched before the opponent's VCF is asked: a reply that fails
 // low fails low with a VCF as well (its value would be -10000), and the solver, whose answer
 // is "no" far more often than "yes", is then not needed.
-int candidateValue(Search& search, int depth, int colour, Move* best, int low, int high) {
+int candidateValue(Search& search, int depth, int colour, bool root, int low, int high) {
     Position& position = *search.position;
     int other = opponent(colour);
-    if (!best && depth < kVcfCheckDepth)
-        return -searchNode(search, depth - 1, other, -high, -low, nullptr);
+    if (!root && depth < kVcfCheckDepth) return -searchNode(search, depth - 1, other, -high, -low);
     if (!mayDraw(search, depth - 1, other)) {
-        int value = -searchNode(search, depth - 1, other, -high, -low, nullptr);
+        int value = -searchNode(search, depth - 1, other, -high, -low);
         if (value <= low && kVcfLossValue <= low)
             return value > kVcfLossValue ? value : kVcfLossValue;
         return findVcf(search.vcf, position, other, nullptr) ? kVcfLossValue : value;
     }
     if (findVcf(search.vcf, position, other, nullptr)) return kVcfLossValue;
-    return -searchNode(search, depth - 1, other, -high, -low, nullptr);
+    return -searchNode(search, depth - 1, other, -high, -low);
 }
 
-int searchNode(Search& search, int depth, int colour, int alpha, int beta, Move* best) {
-    ++search.counters.negamaxNodes;
+// The candidates of a node in the order they are searched: the move that decided the node
+// before, then by the total their stone leaves, seen from the mover (stable, so that equal
+// totals keep the scan order).
+void orderCandidates(Search& search, int depth, int count, int firstMove) {
+    const int* keys = search.keys[depth];
+    auto key = [&](int i) { return i == firstMove ? kInfinity : keys[i]; };
+    int16_t* order = search.order[depth];
+    for (int i = 0; i < count; ++i) {
+        int j = i;
+        for (; j > 0 && key(order[j - 1]) < key(i); --j) order[j] = order[j - 1];
+        order[j] = static_cast<int16_t>(i);
+    }
+}
+
+// A node whose subtree draws nothing. Its reference value is the value of the first candidate
+// in scan order that is worth more than 5000, or else the largest value; a candidate whose
+// stone takes the total beyond 5000 ends the scan with its own value. So:
+// - the candidates after the first such stone never count, and when there is one, the value
+//   is the first winning candidate before it or else that stone's value: only "more than
+//   5000" needs deciding, in scan order;
+// - otherwise the candidates may be searched in any order: a value at or above beta that is
+//   no win makes the node fail high whatever comes later, and a win found out of scan order
+//   is the value only once every candidate before it in scan order is known not to win.
+// The root also needs its move, the first in scan order of those with the largest value: a
+// candidate before the best so far takes its place when it equals it, one after only when it
+// beats it.
+int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, const MoveList& list,
+                  int count, int firstMove, bool root, int& chosen) {
     Position& position = *search.position;
-    if (depth == 0) return static_cast<int>(sideValue(position, colour));
-
-    bool bounded = !mayDraw(search, depth, colour);
-    bool tabled = bounded && !best && depth > 1;
-    if (tabled) {
-        const TableEntry& entry = entryFor(search, depth, colour);
-        if (entryMatches(entry, position, depth, colour)) {
-            if (entry.lower == entry.upper || entry.lower >= beta) return entry.lower;
-            if (entry.upper <= alpha) return entry.upper;
+    int* keys = search.keys[depth];
+    int stop = count;
+    for (int i = 0; i < count && stop == count; ++i) {
+        int total = totalAfterStone(position, list.moves[i].x, list.moves[i].y, colour);
+        keys[i] = colour == 1 ? total : -total;
+        if (std::abs(total) > kFiveThreshold) stop = i;
+    }
+    auto valueOf = [&](int i, int low, int high) {
+        setCell(position, list.moves[i]);
+        int value = candidateValue(search, depth, colour, root, low, high);
+        takeBack(position, list.moves[i]);
+        return value;
+    };
+    auto finish = [&](int value, int i) {
+        chosen = i;
+        if (!root) store(search, depth, colour, value, alpha, beta, cellOfMove(list.moves[i]));
+        return value;
+    };
+    int winHigh = beta > kWinThreshold ? beta : kWinThreshold + 1;
+    // Only a win before the first stone beyond 5000 counts.
+    if (stop < count) {
+        for (int i = 0; i < stop; ++i) {
+            int value = valueOf(i, kWinThreshold, winHigh);
+            if (value > kWinThreshold) return finish(value, i);
         }
+        return finish(keys[stop], stop);
     }
-
-    MoveList& list = search.lists[depth];
-    int count = collectCandidates(position, colour, list, kMinimumLevel);
-    Move bestMove{};
-    bool haveBest = false;
-    if (count == 0) {
-        if (!fallbackMove(position, colour, *search.random, list.moves[0])) {
-            return static_cast<int>(sideValue(position, colour));
-        }
-        count = 1;
-        bestMove = list.moves[0];
-        haveBest = true;
-    }
-    if (depth == 1 && !best && kVcfCheckDepth > 1) {
-        return searchLastPly(search, list, count, colour);
-    }
-
+    orderCandidates(search, depth, count, firstMove);
+    const int16_t* order = search.order[depth];
+    uint64_t* searched = search.searched[depth];
+    std::memset(searched, 0, sizeof search.searched[depth]);
     int bestValue = kStartingBest;
+    int best = 0;
+    bool haveBest = false;
+    for (int k = 0; k < count; ++k) {
+        int i = order[k];
+        bool takesTies = root && haveBest && i < best;
+        int low = bestValue > alpha ? bestValue : alpha;
+        if (low > kWinThreshold) low = kWinThreshold;
+        if (takesTies) --low;
+        int value = valueOf(i, low, beta);
+        searched[i >> 6] |= uint64_t{1} << (i & 63);
+        if (value > kWinThreshold) {
+            for (int j = 0; j < i; ++j) {
+                if (searched[j >> 6] >> (j & 63) & 1) continue;
+                int earlier = valueOf(j, kWinThreshold, winHigh);
+                if (earlier > kWinThreshold) return finish(earlier, j);
+            }
+            return finish(value, i);
+        }
+        if (value > bestValue || (takesTies && value == bestValue)) {
+            bestValue = value;
+            best = i;
+            haveBest = true;
+        }
+        if (bestValue >= beta) break;
+    }
+    return finish(bestValue, best);
+}
+
+// Every candidate in scan order, as the reference does: at the root, and wherever the subtree
+// may draw a fallback cell, so that the draws come in the reference's order. Only the win
+// shortcut and the five test end the walk; past beta only "more than 5000" still matters.
+int walkInOrder(Search& search, int depth, int colour, int alpha, int beta, const MoveList& list,
+                int count, bool root, Move& chosen) {
+    Position& position = *search.position;
+    int bestValue = kStartingBest;
+    bool haveBest = false;
     for (int i = 0; i < count; ++i) {
         const Move move = list.moves[i];
         setCell(position, move);
         if (std::fabs(position.totalScore) > kFiveThreshold) {
             int value = static_cast<int>(sideValue(position, colour));
             takeBack(position, move);
-            if (best) *best = move;
-            if (tabled) store(search, depth, colour, value, -kInfinity, kInfinity);
+            chosen = move;
             return value;
         }
-        // A subtree that may draw is walked in full, and so is a node that could not be cut at
-        // beta: past beta only "more than 5000" matters.
         int low = bestValue > alpha ? bestValue : alpha;
-        int high = beta;
-        if (!bounded || bestValue >= beta) {
-            if (bestValue >= beta) low = kWinThreshold;
-            if (high <= kWinThreshold) high = kWinThreshold + 1;
-        }
         if (low > kWinThreshold) low = kWinThreshold;
-        int value = candidateValue(search, depth, colour, best, low, high);
+        int high = beta > kWinThreshold ? beta : kWinThreshold + 1;
+        int value = candidateValue(search, depth, colour, root, low, high);
         takeBack(position, move);
         if (value > kWinThreshold) {
-            if (best) *best = move;
-            if (tabled) {
-                bool exact = value < high;
-                store(search, depth, colour, value, exact ? -kInfinity : alpha,
-                      exact ? kInfinity : beta);
-            }
+            chosen = move;
             return value;
         }
         if (value > bestValue) {
             bestValue = value;
-            bestMove = move;
+            chosen = move;
             haveBest = true;
         }
-        if (bounded && !best && bestValue >= beta &&
-            !nextFiveTestFallsBelow(position, list, i + 1, count, colour, beta)) {
-            if (tabled) store(search, depth, colour, bestValue, alpha, beta);
-            return bestValue;
+    }
+    // No candidate beat the starting value: the root answers its first candidate.
+    if (!haveBest) chosen = list.moves[0];
+    return bestValue;
+}
+
+// The node's candidates, or the fallback cell when it has none; 0 on a full board.
+int candidatesOrFallback(Search& search, int depth, int colour) {
+    MoveList& list = search.lists[depth];
+    int count = collectCandidates(*search.position, colour, list, kMinimumLevel);
+    if (count > 0) return count;
+    return fallbackMove(*search.position, colour, *search.random, list.moves[0]) ? 1 : 0;
+}
+
+int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
+    ++search.counters.negamaxNodes;
+    Position& position = *search.position;
+    if (depth == 0) return static_cast<int>(sideValue(position, colour));
+
+    bool bounded = !mayDraw(search, depth, colour);
+    bool tabled = bounded && depth > 1;
+    int firstMove = kNoMove;
+    if (tabled) {
+        const TableEntry& entry = entryFor(search, depth, colour);
+        if (entryMatches(entry, position, depth, colour)) {
+            if (entry.lower == entry.upper || entry.lower >= beta) return entry.lower;
+            if (entry.upper <= alpha) return entry.upper;
+            firstMove = entry.move;
         }
     }
-    if (best) *best = haveBest ? bestMove : list.moves[0];
-    if (tabled) store(search, depth, colour, bestValue, alpha, beta);
-    return bestValue;
+    const MoveList& list = search.lists[depth];
+    int count = candidatesOrFallback(search, depth, colour);
+    // A full board leaves the node without a move: it is valued as a leaf.
+    if (count == 0) return static_cast<int>(sideValue(position, colour));
+    if (depth == 1 && kVcfCheckDepth > 1) return searchLastPly(search, list, count, colour);
+    if (tabled) {
+        int first = kNoMove;
+        for (int i = 0; i < count && firstMove != kNoMove && first == kNoMove; ++i) {
+            if (cellOfMove(list.moves[i]) == firstMove) first = i;
+        }
+        int chosen;
+        return searchOrdered(search, depth, colour, alpha, beta, list, count, first, false, chosen);
+    }
+    Move chosen;
+    return walkInOrder(search, depth, colour, alpha, beta, list, count, false, chosen);
 }
 
 }  // namespace
@@ -226,7 +424,25 @@ void clearSearch(Search& search) {
 }
 
 int negamax(Search& search, int depth, int colour, Move* best) {
-    return searchNode(search, depth, colour, -kInfinity, kInfinity, best);
+    ++search.counters.negamaxNodes;
+    Position& position = *search.position;
+    if (depth == 0) return static_cast<int>(sideValue(position, colour));
+    int count = candidatesOrFallback(search, depth, colour);
+    if (count == 0) return static_cast<int>(sideValue(position, colour));
+    const MoveList& list = search.lists[depth];
+    Move chosen;
+    int value;
+    if (mayDraw(search, depth, colour)) {
+        value =
+            walkInOrder(search, depth, colour, -kInfinity, kInfinity, list, count, true, chosen);
+    } else {
+        int i;
+        value = searchOrdered(search, depth, colour, -kInfinity, kInfinity, list, count, kNoMove,
+                              true, i);
+        chosen = list.moves[i];
+    }
+    if (best) *best = chosen;
+    return value;
 }
 
 bool think(Search& search, Move& move, int rootDepth) {

@@ -23,6 +23,7 @@ struct TableEntry {
     int32_t upper;
     int8_t depth;  // 0 for an unused entry
     int8_t colour;
+    int16_t move;  // the cell of the candidate that decided the node, or -1
 };
 
 // Whether a node's subtree may hold a node without candidates, which would draw a fallback.
@@ -31,7 +32,7 @@ struct DrawEntry {
     uint64_t check;
     int8_t depth;  // 0 for an unused entry
     int8_t colour;
-    int8_t mayDraw;
+    bool mayDraw;
 };
 
 // 2^16 entries of 24 bytes: 1.5 MiB.
@@ -41,6 +42,11 @@ struct Search {
     Position* position;
     RandomSource* random;
     MoveList lists[kRootDepth + 1];
+    // Per depth, the order in which a node searches its candidates, the total each candidate's
+    // stone leaves (seen from the mover) and which of them were searched; as long as the lists.
+    int16_t order[kRootDepth + 1][kMoveListCapacity];
+    int keys[kRootDepth + 1][kMoveListCapacity];
+    uint64_t searched[kRootDepth + 1][(kMoveListCapacity + 63) / 64];
     TableEntry table[1 << kTableBits];
     DrawEntry drawTable[1 << kDrawTableBits];
     VcfSolver vcf;
@@ -50,6 +56,10 @@ struct Search {
 // Empties the tables and the solver's memos; their entries stay valid from one move and one
 // game to the next, so this is needed only once.
 void clearSearch(Search& search);
+
+// A lower bound on the stones that must be placed before no line holds a marking pattern (and
+// a node may draw a fallback cell), counted no further than `enough`.
+int stonesToClearEveryWindow(const Position& position, int enough);
 
 // The root value of the reference search, and its move in `best` when there is one.
 int negamax(Search& search, int depth, int colour, Move* best);
