@@ -2,7 +2,8 @@
 # Builds and runs every test: the format check, the optimised build and the sanitizer build with
 # warnings as errors (unit, protocol, search and differential tests), the bench program's
 # signature, the match tool's own tests and a short self-play soak, the Windows builds under
-# wine and a short fuzz run where those tools are present. Every step runs even when an earlier
+# wine, the board page's module and browser tests, and a short fuzz run where those tools are
+# present. Every step runs even when an earlier
 # one failed; the last line gives the totals, each ctest test and each other step counting one.
 set -u
 cd "$(dirname "$0")/.."
@@ -89,6 +90,7 @@ step "match tool tests" python3 tools/test_match.py
 step "self-play soak" python3 tools/match.py --engine1 build/release/pbrain-quintet \
     --engine2 build/release/pbrain-quintet --games 4 --openings random --seed 1 --turn-ms 5000 --quiet
 step "Windows builds" tools/check_windows.sh build/release/tests/process_test
+step "board page" tools/web_test.sh build/release/pbrain-quintet
 
 if command -v clang++ >/dev/null 2>&1 && ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
     step "fuzz run" fuzz/run_fuzz.sh 60
