@@ -53,9 +53,24 @@ void appendCell(std::string& text, int x, int y) {
 
 extern "C" {
 
-// Builds the Engine and its tables, so that the first move is not slowed by them.
+// Builds the Engine and its tables, so that the first move is not slowed by them, and searches
+// one middle game on an Engine of its own, thrown away after: a browser first runs a function
+// as quickly compiled code and optimises it only once it has run a while, and this run gets
+// the search optimised before the player's first move. The game's Engine, its generator
+// included, is left as it was built.
 EMSCRIPTEN_KEEPALIVE void quintet_start() {
     webBrain();
+    constexpr char kMiddleGame[] =
+        "BOARD\n"
+        "8,11,1\n10,9,2\n11,8,1\n12,9,2\n12,13,1\n7,12,2\n9,9,1\n"
+        "9,10,2\n9,12,1\n7,10,2\n4,11,1\n8,10,2\n10,10,1\n5,10,2\n"
+        "6,10,1\n6,11,2\n8,13,1\n5,12,2\n8,9,1\n7,9,2\n7,11,1\n"
+        "DONE\nEND\n";
+    auto engine = std::make_unique<quintet::Engine>();
+    std::string replies;
+    quintet::Input input = quintet::inputFromMemory(kMiddleGame);
+    quintet::Output output{nullptr, &replies};
+    quintet::commandLoop(*engine, input, output);
 }
 
 // Runs whole command lines through the command loop and returns the reply lines, each ending in

@@ -3,12 +3,23 @@
 // native executable, and each reply is timed; per-position and total times and their ratio are
 // printed. Each pass starts a fresh module and a fresh process; a position's figure is its
 // fastest pass. The native time includes one pipe round trip, measured and printed apart.
-// Usage: node speed_bench.mjs [passes]   (QUINTET_BRAIN names the native executable and
-// QUINTET_MODULE the module's folder)
+// With --browser the module in web/module/ (tools/web.sh --build-only puts it there) is timed
+// in chromium as well, on a page's main thread, where the timer counts in steps of 0.1 ms.
+// Every reply must be the native brain's.
+// Usage: node speed_bench.mjs [passes] [--browser]   (QUINTET_BRAIN names the native executable
+// and QUINTET_MODULE the module's folder)
 import { NativeBrain } from "./native_brain.mjs";
 import { benchSuite, boardBlock, loadModule } from "./module.mjs";
+import { launchBrowser, startServer } from "./page_session.mjs";
 
-const passes = Number(process.argv[2] ?? 3);
+const inBrowser = process.argv.includes("--browser");
+const passes = Number(process.argv.slice(2).find((word) => /^\d+$/.test(word)) ?? 3);
+
+function timed(think) {
+    const start = process.hrtime.bigint();
+    const reply = think();
+    return { reply, ms: Number(process.hrtime.bigint() - start) / 1e6 };
+}
 
 async function timeNative(brain, text) {
     const start = process.hrtime.bigint();
@@ -16,46 +27,81 @@ async function timeNative(brain, text) {
     return { reply, ms: Number(process.hrtime.bigint() - start) / 1e6 };
 }
 
-function timeModule(send, text) {
-    const start = process.hrtime.bigint();
-    const reply = send(text);
-    return { reply, ms: Number(process.hrtime.bigint() - start) / 1e6 };
+// A fresh module in the page, and its reply and time for each of `texts`.
+function timeInPage(page, texts) {
+    return page.evaluate(async (texts) => {
+        // The module's loader, added to the page as a script, defines createQuintet.
+        // eslint-disable-next-line no-undef
+        const module = await createQuintet();
+        module._quintet_start();
+        const send = module.cwrap("quintet_send", "string", ["string"]);
+        return texts.map((text) => {
+            const start = performance.now();
+            const reply = send(text);
+            return { reply, ms: performance.now() - start };
+        });
+    }, texts);
 }
 
 const suite = benchSuite();
-const best = suite.map(() => ({ wasm: Infinity, native: Infinity }));
+const texts = suite.map((position) => boardBlock(position.moves));
+const best = suite.map(() => ({ wasm: Infinity, native: Infinity, browser: Infinity }));
+const replies = [];
 let roundTrip = Infinity;
-for (let pass = 0; pass < passes; ++pass) {
-    const { send } = await loadModule();
-    const native = new NativeBrain();
-    for (let i = 0; i < 20; ++i) {
-        roundTrip = Math.min(roundTrip, (await timeNative(native, "ABOUT\n")).ms);
+
+function record(i, kind, run) {
+    replies[i] ??= run.reply;
+    if (run.reply !== replies[i]) {
+        throw new Error(`${suite[i].name}: ${kind} ${JSON.stringify(run.reply)}, not ${JSON.stringify(replies[i])}`);
     }
-    for (const [i, position] of suite.entries()) {
-        const text = boardBlock(position.moves);
-        const wasm = timeModule(send, text);
-        const nativeRun = await timeNative(native, text);
-        if (wasm.reply !== nativeRun.reply) {
-            throw new Error(`${position.name}: module ${wasm.reply} but native ${nativeRun.reply}`);
-        }
-        best[i].wasm = Math.min(best[i].wasm, wasm.ms);
-        best[i].native = Math.min(best[i].native, nativeRun.ms);
-    }
-    await native.close();
+    best[i][kind] = Math.min(best[i][kind], run.ms);
 }
 
-const pad = (text, width) => String(text).padEnd(width);
-const ms = (value) => value.toFixed(2).padStart(9);
-console.log(`${pad("position", 22)} ${"wasm ms".padStart(9)} ${"native ms".padStart(9)}  ratio`);
-let wasmTotal = 0;
-let nativeTotal = 0;
-for (const [i, position] of suite.entries()) {
-    const { wasm, native } = best[i];
-    wasmTotal += wasm;
-    nativeTotal += native;
-    console.log(`${pad(position.name, 22)} ${ms(wasm)} ${ms(native)}  ${(wasm / native).toFixed(2)}`);
+let page;
+let server;
+let browser;
+if (inBrowser) {
+    let url;
+    ({ url, server } = await startServer());
+    browser = await launchBrowser();
+    page = await browser.newPage();
+    await page.goto(`${url}module/`);
+    await page.addScriptTag({ url: "quintet.js" });
 }
-console.log(`${pad("total", 22)} ${ms(wasmTotal)} ${ms(nativeTotal)}  ${(wasmTotal / nativeTotal).toFixed(2)}`);
-const slowest = Math.max(...best.map((figure) => figure.wasm));
-console.log(`slowest wasm think ${slowest.toFixed(2)} ms; native pipe round trip ${roundTrip.toFixed(3)} ms`);
+try {
+    for (let pass = 0; pass < passes; ++pass) {
+        const native = new NativeBrain();
+        for (let i = 0; i < 20; ++i) {
+            roundTrip = Math.min(roundTrip, (await timeNative(native, "ABOUT\n")).ms);
+        }
+        for (const [i, text] of texts.entries()) record(i, "native", await timeNative(native, text));
+        await native.close();
+        const { send } = await loadModule();
+        for (const [i, text] of texts.entries()) record(i, "wasm", timed(() => send(text)));
+        if (inBrowser) {
+            for (const [i, run] of (await timeInPage(page, texts)).entries()) record(i, "browser", run);
+        }
+    }
+} finally {
+    await browser?.close();
+    server?.kill();
+}
+
+const columns = inBrowser ? ["wasm", "browser", "native"] : ["wasm", "native"];
+const heads = { wasm: "node ms", browser: "chromium ms", native: "native ms" };
+const pad = (text, width) => String(text).padEnd(width);
+const ms = (value) => value.toFixed(2).padStart(11);
+const ratios = (figures) => columns.slice(0, -1).map((kind) => (figures[kind] / figures.native).toFixed(2).padStart(6));
+console.log(`${pad("position", 22)} ${columns.map((kind) => heads[kind].padStart(11)).join(" ")}  ratios to native`);
+const total = { wasm: 0, native: 0, browser: 0 };
+for (const [i, position] of suite.entries()) {
+    for (const kind of columns) total[kind] += best[i][kind];
+    console.log(`${pad(position.name, 22)} ${columns.map((kind) => ms(best[i][kind])).join(" ")}  ${ratios(best[i]).join(" ")}`);
+}
+console.log(`${pad("total", 22)} ${columns.map((kind) => ms(total[kind])).join(" ")}  ${ratios(total).join(" ")}`);
+for (const kind of columns.slice(0, -1)) {
+    const slowest = Math.max(...best.map((figures) => figures[kind]));
+    console.log(`slowest ${heads[kind].split(" ")[0]} think ${slowest.toFixed(2)} ms`);
+}
+console.log(`native pipe round trip ${roundTrip.toFixed(3)} ms`);
 console.log(`${suite.length} positions, fastest of ${passes} passes, node ${process.version}`);
