@@ -9,6 +9,12 @@
 //                    both searches on every position of the games in FILE (one game a line,
 //                    stones "x,y" in order, as the match tool's --moves-out writes them), with
 //                    the slowest, 99th percentile and median time of each
+//   bench hard [FILE] [both]
+//                    the hard suite (bench/hard_suite.txt by default): a fresh fast think on each
+//                    position, with per-position figures, totals, a signature of their own and
+//                    the slowest think; with both, the literal think too where the suite says it
+//                    finishes, failing if any move, root value or generator state differs;
+//                    with literal, the literal think alone on every position
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -24,7 +30,9 @@
 #include "bench_suite.h"
 #include "eval/position.h"
 #include "eval/window_table.h"
+#include "hard_suite.h"
 #include "reference/reference_search.h"
+#include "reference/reference_vcf.h"
 #include "search/search.h"
 
 namespace quintet {
@@ -45,6 +53,13 @@ struct Searchers {
     Search fast;
 };
 
+std::unique_ptr<Searchers> makeSearchers() {
+    auto s = std::make_unique<Searchers>();
+    s->literal.position = s->fast.position = &s->position;
+    s->literal.random = s->fast.random = &s->random;
+    return s;
+}
+
 // The work counted so far by one of the searches: the brain's search counts its nodes, its
 // solver the calls and records.
 SearchCounters workDone(const Searchers& s, bool literal) {
@@ -53,8 +68,8 @@ SearchCounters workDone(const Searchers& s, bool literal) {
             s.fast.vcf.counters.threatRecords};
 }
 
-Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal, bool freshTable = true) {
-    int colour = layBenchPosition(s.position, entry.moves);
+// One think of either search on the position as laid, from a fresh generator.
+Figures thinkOnce(Searchers& s, int colour, bool literal, bool freshTable) {
     s.random = RandomSource{};
     if (freshTable) clearSearch(s.fast);
     SearchCounters before = workDone(s, literal);
@@ -70,6 +85,10 @@ Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal, bool 
     figures.vcfCalls = after.vcfCalls - before.vcfCalls;
     figures.threatRecords = after.threatRecords - before.threatRecords;
     return figures;
+}
+
+Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal, bool freshTable = true) {
+    return thinkOnce(s, layBenchPosition(s.position, entry.moves), literal, freshTable);
 }
 
 uint64_t mix(uint64_t signature, int64_t value) {
@@ -113,9 +132,7 @@ void printTotals(const char* label, const Totals& t) {
 
 int run(std::string_view mode) {
     buildEvaluationTables();
-    auto s = std::make_unique<Searchers>();
-    s->literal.position = s->fast.position = &s->position;
-    s->literal.random = s->fast.random = &s->random;
+    auto s = makeSearchers();
     bool both = mode == "both";
     bool literalOnly = mode == "literal";
     std::printf("%-22s %6s %10s %7s %11s %10s%s\n", "position", "move", "nodes", "vcf", "records",
@@ -164,9 +181,7 @@ int replay(const char* path, int games) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return 2;
     }
-    auto s = std::make_unique<Searchers>();
-    s->literal.position = s->fast.position = &s->position;
-    s->literal.random = s->fast.random = &s->random;
+    auto s = makeSearchers();
     std::vector<double> fastTimes, literalTimes;
     int mismatches = 0;
     std::string line;
@@ -200,15 +215,185 @@ int replay(const char* path, int games) {
     return mismatches == 0 ? 0 : 1;
 }
 
+double percentile(const std::vector<double>& sorted, double fraction) {
+    return sorted[static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1))];
+}
+
+// Where the fast search stands against the literal one over the same positions: how many
+// thinks were more than a millisecond slower, and the total times over the literal search's
+// slowest 1% of thinks.
+void compareTimes(const std::vector<double>& fast, const std::vector<double>& literal) {
+    std::vector<std::size_t> order(literal.size());
+    int slower = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+        if (fast[i] > literal[i] + 0.001) ++slower;
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return literal[a] > literal[b]; });
+    std::size_t slowest = std::max<std::size_t>(1, order.size() / 100);
+    double fastSum = 0, literalSum = 0;
+    for (std::size_t i = 0; i < slowest && i < order.size(); ++i) {
+        fastSum += fast[order[i]];
+        literalSum += literal[order[i]];
+    }
+    std::printf(
+        "more than 1 ms slower than literal: %d of %zu; literal's slowest %zu: literal %.3f s, "
+        "fast %.4f s, x%.0f\n",
+        slower, order.size(), slowest, literalSum, fastSum,
+        fastSum > 0 ? literalSum / fastSum : 0.0);
+}
+
+// The literal think split in its two steps, so that the root value is seen: the solver's win
+// needs no value, otherwise the negamax gives it.
+Figures literalThinkWithValue(Searchers& s, int colour, bool& solved, int& value) {
+    s.random = RandomSource{};
+    SearchCounters before = s.literal.counters;
+    Figures figures{};
+    figures.move = {0, 0, colour};
+    auto start = std::chrono::steady_clock::now();
+    solved = findVcfReference(s.literal, colour, &figures.move);
+    figures.moved = solved;
+    if (!solved) {
+        Move chosen{-1, -1, colour};
+        value = static_cast<int>(
+            referenceNegamax(s.literal, kRootDepth, colour, &chosen, kMinimumLevel));
+        figures.moved = chosen.x >= 0;
+        if (figures.moved) figures.move = chosen;
+    }
+    figures.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.randomState = s.random.state;
+    figures.nodes = s.literal.counters.negamaxNodes - before.negamaxNodes;
+    figures.vcfCalls = s.literal.counters.vcfCalls - before.vcfCalls;
+    figures.threatRecords = s.literal.counters.threatRecords - before.threatRecords;
+    return figures;
+}
+
+// The fast search's root value from a fresh table and generator, as its think met it after
+// the solver found no win; not timed.
+int fastRootValue(Searchers& s, int colour) {
+    s.random = RandomSource{};
+    clearSearch(s.fast);
+    Move chosen{-1, -1, colour};
+    return negamax(s.fast, kRootDepth, colour, &chosen);
+}
+
+// Every position of the suite through the literal search alone, whatever the suite says of it.
+int hardLiteral(const std::vector<HardPosition>& suite, Searchers& s) {
+    Totals totals;
+    for (const HardPosition& entry : suite) {
+        if (!layHardPosition(s.position, entry.stones)) {
+            std::fprintf(stderr, "%s: bad stones\n", entry.name.c_str());
+            return 2;
+        }
+        bool solved = false;
+        int value = 0;
+        Figures literal = literalThinkWithValue(s, entry.colour, solved, value);
+        totals.add(literal);
+        std::printf("%-34s", entry.name.c_str());
+        printRow("", literal);
+        if (!solved) std::printf("  value %d", value);
+        std::printf("\n");
+    }
+    printTotals("literal", totals);
+    return 0;
+}
+
+// Every position of the suite through the fast search, fresh; with `both`, through the literal
+// one too where it finishes, comparing move, root value and generator state.
+int hard(const std::string& path, std::string_view mode) {
+    buildEvaluationTables();
+    std::vector<HardPosition> suite;
+    if (!readHardSuite(path, suite)) return 2;
+    auto s = makeSearchers();
+    bool both = mode == "both";
+    std::printf("%-34s %6s %10s %7s %11s %10s%s\n", "position", "move", "nodes", "vcf", "records",
+                "ms", both ? "  | literal: move nodes vcf records ms, speed-up" : "");
+    if (mode == "literal") return hardLiteral(suite, *s);
+    Totals fastTotals, literalTotals;
+    std::vector<double> fastTimes, comparedFast, comparedLiteral;
+    std::string slowest;
+    double slowestSeconds = -1;
+    int mismatches = 0, fastOnly = 0;
+    for (const HardPosition& entry : suite) {
+        if (!layHardPosition(s->position, entry.stones)) {
+            std::fprintf(stderr, "%s: bad stones\n", entry.name.c_str());
+            return 2;
+        }
+        Figures fast = thinkOnce(*s, entry.colour, false, true);
+        fastTotals.add(fast);
+        fastTimes.push_back(fast.seconds);
+        if (fast.seconds > slowestSeconds) {
+            slowestSeconds = fast.seconds;
+            slowest = entry.name;
+        }
+        std::printf("%-34s", entry.name.c_str());
+        printRow("", fast);
+        if (both && !literalFinishes(entry)) {
+            ++fastOnly;
+            std::printf("  | fast only: the literal search does not finish");
+        } else if (both) {
+            bool solved = false;
+            int literalValue = 0;
+            Figures literal = literalThinkWithValue(*s, entry.colour, solved, literalValue);
+            literalTotals.add(literal);
+            comparedFast.push_back(fast.seconds);
+            comparedLiteral.push_back(literal.seconds);
+            std::printf("  | ");
+            printRow("", literal);
+            std::printf("  x%.0f", fast.seconds > 0 ? literal.seconds / fast.seconds : 0.0);
+            bool same = fast.moved == literal.moved && fast.move.x == literal.move.x &&
+                        fast.move.y == literal.move.y && fast.randomState == literal.randomState;
+            if (!solved) {
+                int fastValue = fastRootValue(*s, entry.colour);
+                std::printf("  value %d", literalValue);
+                if (fastValue != literalValue) {
+                    same = false;
+                    std::printf(" (fast %d)", fastValue);
+                }
+            }
+            if (!same) {
+                ++mismatches;
+                std::printf("  MISMATCH");
+            }
+        }
+        std::printf("\n");
+    }
+    if (suite.empty()) return 0;
+    printTotals("fast", fastTotals);
+    std::sort(fastTimes.begin(), fastTimes.end());
+    std::printf(
+        "fast: slowest %.2f ms (%s), 99.9th percentile %.2f ms, 99th %.2f ms, median %.3f ms\n",
+        slowestSeconds * 1000, slowest.c_str(), percentile(fastTimes, 0.999) * 1000,
+        percentile(fastTimes, 0.99) * 1000, percentile(fastTimes, 0.5) * 1000);
+    if (!both) return 0;
+    printTotals("literal", literalTotals);
+    if (!comparedLiteral.empty()) compareTimes(comparedFast, comparedLiteral);
+    std::printf("positions %zu, compared %zu, fast only %d, mismatches %d\n", suite.size(),
+                comparedLiteral.size(), fastOnly, mismatches);
+    return mismatches == 0 ? 0 : 1;
+}
+
 }  // namespace
 }  // namespace quintet
 
 int main(int argc, char** argv) {
     std::string_view mode = argc > 1 ? argv[1] : "fast";
+    if (mode == "hard") {
+        // "hard both" takes the default suite, as "hard FILE both" takes FILE.
+        std::string_view last = argv[argc - 1];
+        bool searches = argc > 2 && (last == "both" || last == "literal");
+        std::string path = argc > (searches ? 3 : 2) ? argv[2] : QUINTET_HARD_SUITE;
+        return quintet::hard(path, searches ? last : "fast");
+    }
     if (mode == "replay" && argc > 2)
         return quintet::replay(argv[2], argc > 3 ? std::atoi(argv[3]) : 1 << 30);
     if (mode != "fast" && mode != "literal" && mode != "both") {
-        std::fprintf(stderr, "usage: %s [fast|literal|both|replay FILE [GAMES]]\n", argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [fast|literal|both|replay FILE [GAMES]|hard [FILE] [both|literal]]\n",
+            argv[0]);
         return 2;
     }
     return quintet::run(mode);

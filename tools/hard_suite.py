@@ -6,6 +6,11 @@ timed again on its own, as a BOARD block to a brain that has seen no other
 position, and ranked by that time.  The suite takes every timeout (up to
 --timeouts of them), the slowest --per-generator of each generator, then the
 slowest of the rest up to --size.
+
+With --bench, each kept position is also handed alone to the bench program's
+literal search (`quintet_bench hard FILE literal`); its time goes in the
+line's fourth field, or "-" when it does not finish within --literal-s, so
+that the bench and the differential test know which ones they can compare.
 """
 
 from __future__ import annotations
@@ -13,9 +18,11 @@ from __future__ import annotations
 import datetime
 import multiprocessing
 import os
+import re
 import subprocess
+import tempfile
 
-from hard_board import board_command, format_position, parse_stones
+from hard_board import NEVER_FINISHES, board_command, format_position, parse_stones
 from hard_brain import OK, TIMEOUT, Brain
 from hard_runs import DEFAULT_BRAIN, DEFAULT_OUT
 from hard_tally import read_slow
@@ -51,6 +58,24 @@ def _retime(candidate):
         brain.close()
     ms = max(answer.ms, _limit["s"] * 1000) if answer.status == TIMEOUT else answer.ms
     return ms, answer.status, name, colour, stones
+
+
+def _literal_time(candidate):
+    """The literal search's ms on one position as text, or NEVER_FINISHES past the limit."""
+    name, colour, stones = candidate
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+        f.write(format_position(name, colour, parse_stones(stones)) + "\n")
+    try:
+        done = subprocess.run([_limit["bench"], "hard", f.name, "literal"], capture_output=True,
+                              text=True, timeout=_limit["literal_s"])
+    except subprocess.TimeoutExpired:
+        return NEVER_FINISHES
+    finally:
+        os.unlink(f.name)
+    found = re.search(r"^literal: ([0-9.]+) s,", done.stdout, re.M)
+    if done.returncode != 0 or not found:
+        raise RuntimeError(f"{_limit['bench']} on {name}: {done.stderr.strip() or done.stdout}")
+    return str(max(1, round(float(found.group(1)) * 1000)))
 
 
 def select(timed, size: int, per_generator: int, max_timeouts: int):
@@ -96,6 +121,8 @@ def header(args, chosen, counts) -> list[str]:
         f"# from the runs in {args.runs}; each candidate was re-timed alone in a fresh brain",
         f"# ({args.brain}, {source}; think limit {args.timeout:g} s)",
         "# on a shared 15-core machine; the ms below are those times.",
+        *([f"# The last field: the literal search's ms ({args.bench} hard FILE literal),",
+           f"# or - when it did not finish in {args.literal_s:g} s."] if args.bench else []),
         "# Candidates re-timed: " + ", ".join(f"{g} {n}" for g, n in sorted(counts.items())),
         "#",
         f"# {'name':<38} {'ms':>9}  status",
@@ -115,13 +142,18 @@ def run_suite(args) -> int:
     for r in timed:
         counts[generator_of(r[2])] = counts.get(generator_of(r[2]), 0) + 1
     chosen = select(timed, args.size, args.per_generator, args.timeouts)
+    literal = [None] * len(chosen)
+    if args.bench:
+        _limit.update(bench=args.bench, literal_s=args.literal_s)
+        with multiprocessing.Pool(args.workers) as pool:
+            literal = pool.map(_literal_time, [r[2:] for r in chosen], chunksize=1)
     lines = header(args, chosen, counts)
-    lines += [format_position(name, colour, parse_stones(stones))
-              for _, _, name, colour, stones in chosen]
+    lines += [format_position(name, colour, parse_stones(stones), ms)
+              for (_, _, name, colour, stones), ms in zip(chosen, literal)]
     with open(args.out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
-    for ms, status, name, _, _ in chosen:
-        print(f"{name:<40} {ms:>10.1f}  {status}")
+    for (ms, status, name, _, _), literal_ms in zip(chosen, literal):
+        print(f"{name:<40} {ms:>10.1f}  {status:<8} literal {literal_ms or '?'}")
     print(f"{len(chosen)} positions written to {args.out}")
     return 0
 
@@ -139,4 +171,8 @@ def add_suite_command(commands) -> None:
     p.add_argument("--per-generator", type=int, default=4,
                    help="at least this many from each generator (4)")
     p.add_argument("--timeouts", type=int, default=15, help="at most this many timeouts (15)")
+    p.add_argument("--bench", metavar="PROGRAM",
+                   help="quintet_bench, to time the literal search on each kept position")
+    p.add_argument("--literal-s", type=float, default=60.0, metavar="S",
+                   help="longest literal search; past it the position is marked - (60)")
     p.set_defaults(run=run_suite)

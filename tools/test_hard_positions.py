@@ -15,6 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import hard_generators as gen  # noqa: E402
 import hard_runs  # noqa: E402
+import hard_suite  # noqa: E402
 from hard_board import Board, board_command, parse_position, read_suite  # noqa: E402
 from hard_brain import OK, TIMEOUT, Answer, Brain  # noqa: E402
 from hard_suite import select  # noqa: E402
@@ -55,6 +56,8 @@ class PositionLines(unittest.TestCase):
             "stone of colour 0": "p\t1\t1,1,0",
             "two stones on one cell": "p\t1\t1,1,1 1,1,2",
             "missing field": "p\t1",
+            "literal time not a number": "p\t1\t1,1,1\tslow",
+            "a fifth field": "p\t1\t1,1,1\t12\tx",
         }
         for case, line in cases.items():
             with self.subTest(case), self.assertRaises(ValueError):
@@ -67,8 +70,9 @@ class PositionLines(unittest.TestCase):
             with self.assertRaisesRegex(ValueError, r":4:"):
                 read_suite(f.name)
             with open(f.name, "w") as g:
-                g.write("# header\n\np\t2\t3,4,1 5,6,2\n")
-            self.assertEqual(read_suite(f.name), [("p", 2, [(3, 4, 1), (5, 6, 2)])])
+                g.write("# header\n\np\t2\t3,4,1 5,6,2\nq\t1\t1,1,2\t-\nr\t1\t1,1,2\t35\n")
+            self.assertEqual(read_suite(f.name), [("p", 2, [(3, 4, 1), (5, 6, 2)]),
+                                                  ("q", 1, [(1, 1, 2)]), ("r", 1, [(1, 1, 2)])])
         finally:
             os.unlink(f.name)
 
@@ -173,6 +177,32 @@ class TimedBrain(FakeBrainCase):
                 self.assertEqual(notes("p", 1, stones, Answer(OK, 1.0, reply)), status)
         self.assertEqual(notes("p", 1, stones, Answer(TIMEOUT, 20.0)), TIMEOUT)
         self.assertEqual(notes.times[-1], (1000.0, TIMEOUT))
+
+
+# A stand-in for `quintet_bench hard FILE literal`: a position named "slow" never finishes.
+FAKE_BENCH = textwrap.dedent(r'''
+    import sys, time
+    name = open(sys.argv[2]).read().split("\t")[0]
+    if name == "slow":
+        time.sleep(5)
+    if name == "broken":
+        sys.exit("bad stones")
+    print(f"{name} 1,1 5 0 0 42.10\nliteral: 0.0421 s, 5 nodes, 0 VCF calls")
+''')
+
+
+class LiteralTimes(unittest.TestCase):
+    def test_the_literal_time_or_a_mark_when_it_does_not_finish(self):
+        with tempfile.TemporaryDirectory() as d:
+            bench = os.path.join(d, "bench")
+            with open(bench, "w") as f:
+                f.write(f"#!{sys.executable}\n{FAKE_BENCH}")
+            os.chmod(bench, 0o755)
+            hard_suite._limit.update(bench=bench, literal_s=1.0)
+            self.assertEqual(hard_suite._literal_time(("quick", 1, "1,1,2")), "42")
+            self.assertEqual(hard_suite._literal_time(("slow", 1, "1,1,2")), "-")
+            with self.assertRaisesRegex(RuntimeError, "bad stones"):
+                hard_suite._literal_time(("broken", 1, "1,1,2"))
 
 
 class Figures(unittest.TestCase):

@@ -1,0 +1,204 @@
+// The hard suite against the literal search: on every position of bench/hard_suite.txt that the
+// literal search finishes, both searches start fresh from the same generator and must give the
+// same move, root value and generator state. Also the suite file's reader.
+#include "../bench/hard_suite.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "eval/position.h"
+#include "eval/window_table.h"
+#include "reference/reference_search.h"
+#include "reference/reference_vcf.h"
+#include "search/search.h"
+#include "search/vcf.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUINTET_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUINTET_SANITIZED 1
+#endif
+#endif
+
+namespace quintet {
+
+// What a test's listing shows of its position, in place of the struct's bytes.
+void PrintTo(const HardPosition& position, std::ostream* out) {
+    int stones = 0;
+    for (char c : position.stones) stones += c == ' ';
+    if (!position.stones.empty()) ++stones;
+    *out << position.name << ": colour " << position.colour << " to move, " << stones << " stones";
+}
+
+namespace {
+
+#ifdef QUINTET_SANITIZED
+// The sanitizers slow both searches some fourfold; past this literal time in an optimised build,
+// the positions would take the whole file past a few minutes.
+constexpr int kLiteralMsBudget = 6000;
+#else
+constexpr int kLiteralMsBudget = 1 << 30;
+#endif
+
+std::vector<HardPosition> hardSuite() {
+    std::vector<HardPosition> suite;
+    readHardSuite(QUINTET_SOURCE_DIR "/bench/hard_suite.txt", suite);
+    return suite;
+}
+
+struct Searchers {
+    Position position;
+    RandomSource literalRandom;
+    RandomSource fastRandom;
+    ReferenceSearch literal;
+    Search fast;
+};
+
+class HardSuiteTest : public testing::TestWithParam<HardPosition> {};
+
+TEST_P(HardSuiteTest, FastSearchMatchesLiteral) {
+    const HardPosition& entry = GetParam();
+    if (!literalFinishes(entry)) GTEST_SKIP() << "the literal search does not finish on it";
+    if (entry.literalMs > kLiteralMsBudget) {
+        GTEST_SKIP() << "the literal search takes " << entry.literalMs
+                     << " ms on it in an optimised build; too slow under the sanitizers";
+    }
+    buildEvaluationTables();
+    auto s = std::make_unique<Searchers>();
+    s->literal.position = s->fast.position = &s->position;
+    s->literal.random = &s->literalRandom;
+    s->fast.random = &s->fastRandom;
+    ASSERT_TRUE(layHardPosition(s->position, entry.stones));
+    Position before = s->position;
+    const int colour = entry.colour;
+
+    // The literal think in its two steps, so that its root value is seen.
+    Move literalMove{0, 0, colour};
+    bool solved = findVcfReference(s->literal, colour, &literalMove);
+    bool literalMoved = solved;
+    int literalValue = 0;
+    if (!solved) {
+        Move chosen{-1, -1, colour};
+        literalValue = static_cast<int>(
+            referenceNegamax(s->literal, kRootDepth, colour, &chosen, kMinimumLevel));
+        literalMoved = chosen.x >= 0;
+        if (literalMoved) literalMove = chosen;
+    }
+
+    clearSearch(s->fast);
+    Move fastMove{0, 0, colour};
+    bool fastMoved = think(s->fast, fastMove);
+    EXPECT_EQ(fastMoved, literalMoved);
+    EXPECT_EQ(fastMove.x, literalMove.x);
+    EXPECT_EQ(fastMove.y, literalMove.y);
+    EXPECT_EQ(s->fastRandom.state, s->literalRandom.state);
+    EXPECT_EQ(std::memcmp(&before, &s->position, sizeof before), 0);
+
+    if (!solved) {
+        s->fastRandom = RandomSource{};
+        clearSearch(s->fast);
+        Move chosen{-1, -1, colour};
+        EXPECT_EQ(negamax(s->fast, kRootDepth, colour, &chosen), literalValue);
+        EXPECT_EQ(s->fastRandom.state, s->literalRandom.state);
+    }
+}
+
+// "crowded-s1-b42" becomes crowded_s1_b42: test names take letters, digits and underscores.
+std::string testName(const testing::TestParamInfo<HardPosition>& info) {
+    std::string name = info.param.name;
+    for (char& c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!plain) c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, HardSuiteTest, testing::ValuesIn(hardSuite()), testName);
+
+TEST(HardSuiteFileTest, TheSuiteIsReadAndEveryPositionLays) {
+    std::vector<HardPosition> suite;
+    ASSERT_TRUE(readHardSuite(QUINTET_SOURCE_DIR "/bench/hard_suite.txt", suite));
+    ASSERT_FALSE(suite.empty());
+    buildEvaluationTables();
+    Position position;
+    for (const HardPosition& entry : suite) {
+        EXPECT_TRUE(layHardPosition(position, entry.stones)) << entry.name;
+        EXPECT_LE(std::fabs(position.totalScore), 5000) << entry.name << " holds a five";
+    }
+}
+
+struct LineCase {
+    const char* what;
+    const char* line;
+    bool valid;
+    int literalMs;
+};
+
+TEST(HardSuiteFileTest, LinesAreReadOrRefused) {
+    const LineCase cases[] = {
+        {"three fields", "p\t1\t3,4,1 5,6,2", true, kLiteralUnknown},
+        {"a literal time", "p\t2\t3,4,1\t125", true, 125},
+        {"a literal that never finishes", "p\t2\t3,4,1\t-", true, kLiteralNeverFinishes},
+        {"colour 3 to move", "p\t3\t3,4,1", false, 0},
+        {"no stones field", "p\t1", false, 0},
+        {"a literal time that is not a number", "p\t1\t3,4,1\t12ms", false, 0},
+        {"an empty literal field", "p\t1\t3,4,1\t", false, 0},
+        {"a fifth field", "p\t1\t3,4,1\t12\tx", false, 0},
+    };
+    // A name of its own, so that the optimised and the sanitized test can run side by side.
+    std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("hard_suite_test_" +
+          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt"))
+            .string();
+    for (const LineCase& c : cases) {
+        {
+            std::ofstream file(path);
+            file << "# comment\n\n" << c.line << "\r\n";
+        }
+        std::vector<HardPosition> suite;
+        bool read = readHardSuite(path, suite);
+        EXPECT_EQ(read, c.valid) << c.what;
+        if (read && c.valid) {
+            ASSERT_EQ(suite.size(), 1u) << c.what;
+            EXPECT_EQ(suite[0].name, "p");
+            EXPECT_EQ(suite[0].literalMs, c.literalMs) << c.what;
+        }
+    }
+    std::remove(path.c_str());
+    std::vector<HardPosition> suite;
+    EXPECT_FALSE(readHardSuite(path, suite)) << "a missing file";
+}
+
+TEST(HardSuiteFileTest, StonesAreLaidOrRefused) {
+    const struct {
+        const char* stones;
+        bool valid;
+    } cases[] = {
+        {"3,4,1 5,6,2", true}, {"", true},        {"20,0,1", false},
+        {"0,-1,1", false},     {"3,4,0", false},  {"3,4,1 3,4,2", false},
+        {"3,4", false},        {"3,4,1x", false},
+    };
+    buildEvaluationTables();
+    Position position;
+    for (const auto& c : cases) {
+        EXPECT_EQ(layHardPosition(position, c.stones), c.valid) << "'" << c.stones << "'";
+    }
+    ASSERT_TRUE(layHardPosition(position, "3,4,1 5,6,2"));
+    EXPECT_EQ(position.cells[cellIndex(3, 4)], 1);
+    EXPECT_EQ(position.cells[cellIndex(5, 6)], 2);
+}
+
+}  // namespace
+}  // namespace quintet
