@@ -4,7 +4,8 @@
 // printed. Each pass starts a fresh module and a fresh process; a position's figure is its
 // fastest pass. The native time includes one pipe round trip, measured and printed apart.
 // With --browser the module in web/module/ (tools/web.sh --build-only puts it there) is timed
-// in chromium as well, on a page's main thread, where the timer counts in steps of 0.1 ms.
+// in chromium as well, on a page's main thread, where the timer counts in steps of 0.1 ms; its
+// first pass, which runs partly before the browser has optimised the code, is summed apart.
 // Every reply must be the native brain's.
 // Usage: node speed_bench.mjs [passes] [--browser]   (QUINTET_BRAIN names the native executable
 // and QUINTET_MODULE the module's folder)
@@ -27,12 +28,20 @@ async function timeNative(brain, text) {
     return { reply, ms: Number(process.hrtime.bigint() - start) / 1e6 };
 }
 
-// A fresh module in the page, and its reply and time for each of `texts`.
+// A fresh instance of the page's module, and its reply and time for each of `texts`. The module
+// is compiled once and its instances share the code, which the browser optimises as it runs:
+// a board page keeps its code from move to move, while every pass starts with empty tables.
 function timeInPage(page, texts) {
     return page.evaluate(async (texts) => {
+        window.quintetCode ??= await WebAssembly.compileStreaming(fetch("quintet.wasm"));
         // The module's loader, added to the page as a script, defines createQuintet.
         // eslint-disable-next-line no-undef
-        const module = await createQuintet();
+        const module = await createQuintet({
+            instantiateWasm(imports, receive) {
+                WebAssembly.instantiate(window.quintetCode, imports).then((instance) => receive(instance));
+                return {};
+            },
+        });
         module._quintet_start();
         const send = module.cwrap("quintet_send", "string", ["string"]);
         return texts.map((text) => {
@@ -57,6 +66,7 @@ function record(i, kind, run) {
     best[i][kind] = Math.min(best[i][kind], run.ms);
 }
 
+let firstBrowserPass = [];
 let page;
 let server;
 let browser;
@@ -79,7 +89,9 @@ try {
         const { send } = await loadModule();
         for (const [i, text] of texts.entries()) record(i, "wasm", timed(() => send(text)));
         if (inBrowser) {
-            for (const [i, run] of (await timeInPage(page, texts)).entries()) record(i, "browser", run);
+            const runs = await timeInPage(page, texts);
+            for (const [i, run] of runs.entries()) record(i, "browser", run);
+            if (pass === 0) firstBrowserPass = runs.map((run) => run.ms);
         }
     }
 } finally {
@@ -102,6 +114,11 @@ console.log(`${pad("total", 22)} ${columns.map((kind) => ms(total[kind])).join("
 for (const kind of columns.slice(0, -1)) {
     const slowest = Math.max(...best.map((figures) => figures[kind]));
     console.log(`slowest ${heads[kind].split(" ")[0]} think ${slowest.toFixed(2)} ms`);
+}
+if (inBrowser) {
+    const sum = firstBrowserPass.reduce((a, b) => a + b, 0);
+    const slowest = Math.max(...firstBrowserPass).toFixed(2);
+    console.log(`chromium's first pass, before its code is optimised: total ${sum.toFixed(2)} ms, slowest think ${slowest} ms`);
 }
 console.log(`native pipe round trip ${roundTrip.toFixed(3)} ms`);
 console.log(`${suite.length} positions, fastest of ${passes} passes, node ${process.version}`);
