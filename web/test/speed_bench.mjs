@@ -35,7 +35,6 @@ function timeInPage(page, texts) {
     return page.evaluate(async (texts) => {
         window.quintetCode ??= await WebAssembly.compileStreaming(fetch("quintet.wasm"));
         // The module's loader, added to the page as a script, defines createQuintet.
-        // eslint-disable-next-line no-undef
         const module = await createQuintet({
             instantiateWasm(imports, receive) {
                 WebAssembly.instantiate(window.quintetCode, imports).then((instance) => receive(instance));
