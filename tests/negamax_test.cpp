@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "eval/window_table.h"
 #include "reference/reference_candidates.h"
 #include "reference/reference_search.h"
 #include "reference/reference_vcf.h"
@@ -36,7 +35,6 @@ const Stones kTwoVcfThreats = {{3, 5, 2},   {3, 6, 2},   {3, 7, 2}, {14, 12, 2},
 
 struct NegamaxTest : ::testing::Test {
     void SetUp() override {
-        buildEvaluationTables();
         position = std::make_unique<Position>();
         clearPosition(*position);
         search = std::make_unique<ReferenceSearch>();

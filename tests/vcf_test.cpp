@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/window_table.h"
+#include "eval/pattern_catalogue.h"
 #include "reference/reference_vcf.h"
 #include "support.h"
 
@@ -58,7 +58,6 @@ std::vector<Stone> with(std::vector<Stone> stones, const std::vector<Stone>& mor
 }
 
 void lay(Position& position, const std::vector<Stone>& stones) {
-    buildEvaluationTables();
     clearPosition(position);
     for (const Stone& s : stones) setCell(position, {s.x, s.y, s.colour});
 }
