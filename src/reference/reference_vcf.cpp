@@ -18,16 +18,6 @@ void appendThreat(ThreatList& list, int firstCell, int secondCell, int owner,
     ++counters.threatRecords;
 }
 
-bool defenderCanCompleteFive(const Position& position, int defender) {
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        const int8_t* level = position.levels[defender][cell];
-        for (int d = 0; d < kDirectionCount; ++d) {
-            if (level[d] == MarkFive) return true;
-        }
-    }
-    return false;
-}
-
 // A Threat of the defender with one square taken by the defender and the other still empty.
 bool defenderHasFour(const int8_t* cells, const ThreatList& list, int defender) {
     for (int t = 0; t < list.count; ++t) {

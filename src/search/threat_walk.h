@@ -1,11 +1,12 @@
 // Threats, the records of the VCF solvers, and the walk along one line that finds them: the
 // scan of the evaluation, but at each counted match the cells where the owner makes a four are
-// paired in line order.
+// paired in line order. Also the test with which both solvers refuse a position.
 #pragma once
 
 #include <cstdint>
 
 #include "eval/board.h"
+#include "eval/position.h"
 #include "eval/window_table.h"
 
 namespace quintet {
@@ -48,6 +49,16 @@ void walkLineThreats(const int8_t* cells, int x0, int y0, int dx, int dy, int li
             previous = cell;
         }
     });
+}
+
+// True when `defender` completes five with one stone: the solvers then answer "no" at once.
+// A cell's level is the largest of its four directions, and a five is the largest mark.
+inline bool defenderCanCompleteFive(const Position& position, int defender) {
+    const int8_t* levels = position.cellLevels[defender];
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (levels[cell] == MarkFive) return true;
+    }
+    return false;
 }
 
 }  // namespace quintet

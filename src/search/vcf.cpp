@@ -152,38 +152,43 @@ bool defenderMadeFour(const VcfSolver& s, int cell) {
 }
 
 // The key of a level: the cells, the defender's Threats, and the attacker's records after
-// `lastThreat` that can still be played or completed, in list order.
+// `lastThreat` that can still be played or completed, in list order, each run of copies of
+// one key once.
 void levelKey(const VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
     key[0] = s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker);
     key[1] = s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker);
+    int previous = -1;
     for (int t = lastThreat + 1; t < s.list.count; ++t) {
         const Threat& threat = s.list.threats[t];
-        if (threat.owner != attacker) continue;
+        if (threat.owner != attacker || s.keyOf[t] == previous) continue;
         int first = s.cells[cellIndex(threat.firstX, threat.firstY)];
         int second = s.cells[cellIndex(threat.secondX, threat.secondY)];
         bool playable = (first == 0 || first == attacker) && (second == 0 || second == attacker) &&
                         first + second != 2 * attacker;
         if (!playable) continue;
-        key[0] = key[0] * 0x100000001B3ull + kThreatKeys.key[0][s.keyOf[t]];
-        key[1] = key[1] * 0xC6A4A7935BD1E995ull + kThreatKeys.key[1][s.keyOf[t]];
+        previous = s.keyOf[t];
+        key[0] = key[0] * 0x100000001B3ull + kThreatKeys.key[0][previous];
+        key[1] = key[1] * 0xC6A4A7935BD1E995ull + kThreatKeys.key[1][previous];
     }
 }
 
-int searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
+bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
 
 // A level below the first: its answer alone matters, so it can be remembered.
-int searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
+bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     uint64_t key[2];
     levelKey(s, attacker, lastThreat, key);
     LevelEntry& entry = s.levels[key[0] >> (64 - kLevelMemoBits)];
-    if (entry.result >= 0 && entry.key[0] == key[0] && entry.key[1] == key[1]) return entry.result;
-    int result = searchLevel(s, attacker, nullptr, lastThreat);
+    if (entry.result >= 0 && entry.key[0] == key[0] && entry.key[1] == key[1]) {
+        return entry.result == 1;
+    }
+    bool result = searchLevel(s, attacker, nullptr, lastThreat);
     LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
     slot = {{key[0], key[1]}, static_cast<int8_t>(result)};
     return result;
 }
 
-int searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
+bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
     int defender = opponent(attacker);
     for (int i = 2 * (lastThreat + 1); i < 2 * s.list.count; ++i) {
         int t = i / 2;
@@ -200,7 +205,7 @@ int searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
         if (s.cells[a] != 0) continue;
         if (s.cells[b] == attacker) {
             if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
-            return 1;
+            return true;
         }
         if (s.cells[b] != 0) continue;
 
@@ -208,23 +213,15 @@ int searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
         placeAndCollect(s, a, attacker);
         threat.used = 1;
         placeAndCollect(s, b, defender);
-        int result = defenderMadeFour(s, b) ? 0 : searchRememberedLevel(s, attacker, t);
+        bool won = !defenderMadeFour(s, b) && searchRememberedLevel(s, attacker, t);
         setTrialCell(s, a, 0);
         setTrialCell(s, b, 0);
         threat.used = 0;
         truncate(s, savedCount);
-        if (result == 1) {
+        if (won) {
             if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
-            return 1;
+            return true;
         }
-    }
-    return 0;
-}
-
-bool defenderCanCompleteFive(const Position& position, int defender) {
-    const int8_t* levels = position.cellLevels[defender];
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        if (levels[cell] == MarkFive) return true;
     }
     return false;
 }
@@ -255,7 +252,7 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
         return memo.result == 1;
     }
 
-    int result = 0;
+    bool result = false;
     Move first{};
     if (!defenderCanCompleteFive(position, opponent(attacker))) {
         s.defender = opponent(attacker);
@@ -273,8 +270,8 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
             static_cast<int8_t>(result),
             static_cast<int8_t>(first.x),
             static_cast<int8_t>(first.y)};
-    if (result == 1 && move) *move = first;
-    return result == 1;
+    if (result && move) *move = first;
+    return result;
 }
 
 void clearVcfSolver(VcfSolver& s) {
