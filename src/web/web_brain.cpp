@@ -102,6 +102,8 @@ EMSCRIPTEN_KEEPALIVE const char* quintet_thinking(int x, int y) {
         return brain.thinking.c_str();
     }
     brain.before = engine.position;
+    // The copy scans its lines afresh, so the Engine's line cache is touched by the Engine alone.
+    brain.before.cache = nullptr;
     quintet::takeBack(brain.before, {x, y, engine.ownColour});
     quintet::Move first{-1, -1, engine.ownColour};
     if (quintet::findVcf(brain.solver, brain.before, engine.ownColour, &first)) {
