@@ -1,11 +1,12 @@
 """The suite mode: keep the slowest finds of the runs as bench/hard_suite.txt.
 
-The candidates are each generator's slowest positions and its timeouts.  In a
+The candidates are each run's slowest positions and its first --timeouts timeouts.  In a
 game the brain had its tables from the moves before, so every candidate is
 timed again on its own, as a BOARD block to a brain that has seen no other
 position, and ranked by that time.  The suite takes every timeout (up to
 --timeouts of them), the slowest --per-generator of each generator, then the
-slowest of the rest up to --size.
+slowest of the rest up to --size; with --comparable N, more of the next slowest
+are added until N of the suite's positions are ones the literal search finishes.
 
 With --bench, each kept position is also handed alone to the bench program's
 literal search (`quintet_bench hard FILE literal`); its time goes in the
@@ -34,14 +35,15 @@ def generator_of(name: str) -> str:
     return name.split("-s", 1)[0]
 
 
-def candidates(run_dir: str, per_run: int) -> list[tuple[str, int, str]]:
-    """(name, colour, stones) of each run's timeouts and its `per_run` slowest others."""
+def candidates(run_dir: str, per_run: int, timeouts_per_run: int) -> list[tuple[str, int, str]]:
+    """(name, colour, stones) of each run's first `timeouts_per_run` timeouts and its
+    `per_run` slowest others."""
     found = {}
     for entry in sorted(os.listdir(run_dir)):
         if not entry.endswith(".slow.tsv"):
             continue
         records = read_slow(os.path.join(run_dir, entry))
-        timeouts = [r for r in records if r[1] == TIMEOUT]
+        timeouts = [r for r in records if r[1] == TIMEOUT][:timeouts_per_run]
         slow = [r for r in records if r[1] == OK][:per_run]
         for _, _, name, colour, stones in timeouts + slow:
             found.setdefault(frozenset(stones.split()), (name, colour, stones))
@@ -76,6 +78,23 @@ def _literal_time(candidate):
     if done.returncode != 0 or not found:
         raise RuntimeError(f"{_limit['bench']} on {name}: {done.stderr.strip() or done.stdout}")
     return str(max(1, round(float(found.group(1)) * 1000)))
+
+
+def add_comparable(chosen, literal, ranked, want: int, time_batch, batch: int):
+    """Extends the suite until `want` of its positions are ones the literal search finishes:
+    the next of `ranked` (slowest first, not yet chosen) whose literal time `time_batch`
+    gives as a number, taken `batch` at a time."""
+    chosen, literal = list(chosen), list(literal)
+    have = sum(1 for ms in literal if ms != NEVER_FINISHES)
+    ranked = [r for r in ranked if r not in chosen]
+    while have < want and ranked:
+        tried, ranked = ranked[:batch], ranked[batch:]
+        for record, ms in zip(tried, time_batch(tried)):
+            if ms != NEVER_FINISHES and have < want:
+                chosen.append(record)
+                literal.append(ms)
+                have += 1
+    return chosen, literal
 
 
 def select(timed, size: int, per_generator: int, max_timeouts: int):
@@ -117,7 +136,9 @@ def header(args, chosen, counts) -> list[str]:
         "#   tools/hard_positions.py time --brain build/release/pbrain-quintet bench/hard_suite.txt",
         f"# Made {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC with",
         f"#   tools/hard_positions.py suite --runs {args.runs} --size {args.size} "
-        f"--per-generator {args.per_generator}",
+        f"--per-generator {args.per_generator} --timeouts {args.timeouts}"
+        + (f" --bench {args.bench} --literal-s {args.literal_s:g} --comparable {args.comparable}"
+           if args.bench else ""),
         f"# from the runs in {args.runs}; each candidate was re-timed alone in a fresh brain",
         f"# ({args.brain}, {source}; think limit {args.timeout:g} s)",
         "# on a shared 15-core machine; the ms below are those times.",
@@ -132,7 +153,7 @@ def header(args, chosen, counts) -> list[str]:
 
 
 def run_suite(args) -> int:
-    found = candidates(args.runs, args.per_run)
+    found = candidates(args.runs, args.per_run, args.timeouts)
     if not found:
         raise ValueError(f"{args.runs}: no positions found")
     _limit.update(command=args.brain, s=args.timeout)
@@ -146,7 +167,11 @@ def run_suite(args) -> int:
     if args.bench:
         _limit.update(bench=args.bench, literal_s=args.literal_s)
         with multiprocessing.Pool(args.workers) as pool:
-            literal = pool.map(_literal_time, [r[2:] for r in chosen], chunksize=1)
+            def time_batch(records):
+                return pool.map(_literal_time, [r[2:] for r in records], chunksize=1)
+            literal = time_batch(chosen)
+            chosen, literal = add_comparable(chosen, literal, sorted(timed, reverse=True),
+                                             args.comparable, time_batch, 2 * args.workers)
     lines = header(args, chosen, counts)
     lines += [format_position(name, colour, parse_stones(stones), ms)
               for (_, _, name, colour, stones), ms in zip(chosen, literal)]
@@ -175,4 +200,7 @@ def add_suite_command(commands) -> None:
                    help="quintet_bench, to time the literal search on each kept position")
     p.add_argument("--literal-s", type=float, default=60.0, metavar="S",
                    help="longest literal search; past it the position is marked - (60)")
+    p.add_argument("--comparable", type=int, default=0, metavar="N",
+                   help="with --bench: add the next slowest positions that the literal search "
+                        "finishes until N of the suite's do (0)")
     p.set_defaults(run=run_suite)

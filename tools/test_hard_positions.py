@@ -205,6 +205,26 @@ class LiteralTimes(unittest.TestCase):
                 hard_suite._literal_time(("broken", 1, "1,1,2"))
 
 
+class Comparable(unittest.TestCase):
+    def test_the_next_slowest_that_the_literal_search_finishes_are_added(self):
+        ranked = [(900.0 - i, OK, f"p{i}", 1, "") for i in range(8)]
+        finishes = {"p1": "40", "p3": "7", "p4": "-", "p5": "12", "p6": "3"}
+        batches = []
+
+        def time_batch(records):
+            batches.append([r[2] for r in records])
+            return [finishes.get(r[2], "-") for r in records]
+
+        chosen, literal = hard_suite.add_comparable(ranked[:2], ["-", "40"], ranked, 3,
+                                                    time_batch, batch=2)
+        self.assertEqual([r[2] for r in chosen], ["p0", "p1", "p3", "p5"])
+        self.assertEqual(literal, ["-", "40", "7", "12"])
+        self.assertEqual(batches, [["p2", "p3"], ["p4", "p5"]])
+        chosen, literal = hard_suite.add_comparable(ranked[:2], ["-", "40"], ranked, 1,
+                                                    time_batch, batch=2)
+        self.assertEqual(len(chosen), 2, "enough already: nothing is timed or added")
+
+
 class Figures(unittest.TestCase):
     def test_percentiles_and_counts_over_the_thresholds(self):
         times = [1.0] * 997 + [50.0, 999.0, 10000.0]
