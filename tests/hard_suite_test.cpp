@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "eval/position.h"
-#include "eval/window_table.h"
 #include "reference/reference_search.h"
 #include "reference/reference_vcf.h"
 #include "search/search.h"
@@ -59,6 +58,7 @@ std::vector<HardPosition> hardSuite() {
 
 struct Searchers {
     Position position;
+    LineEvaluationCache cache;
     RandomSource literalRandom;
     RandomSource fastRandom;
     ReferenceSearch literal;
@@ -74,12 +74,12 @@ TEST_P(HardSuiteTest, FastSearchMatchesLiteral) {
         GTEST_SKIP() << "the literal search takes " << entry.literalMs
                      << " ms on it in an optimised build; too slow under the sanitizers";
     }
-    buildEvaluationTables();
     auto s = std::make_unique<Searchers>();
     s->literal.position = s->fast.position = &s->position;
     s->literal.random = &s->literalRandom;
     s->fast.random = &s->fastRandom;
     ASSERT_TRUE(layHardPosition(s->position, entry.stones));
+    s->position.cache = &s->cache;
     Position before = s->position;
     const int colour = entry.colour;
 
@@ -130,7 +130,6 @@ TEST(HardSuiteFileTest, TheSuiteIsReadAndEveryPositionLays) {
     std::vector<HardPosition> suite;
     ASSERT_TRUE(readHardSuite(QUINTET_SOURCE_DIR "/bench/hard_suite.txt", suite));
     ASSERT_FALSE(suite.empty());
-    buildEvaluationTables();
     Position position;
     for (const HardPosition& entry : suite) {
         EXPECT_TRUE(layHardPosition(position, entry.stones)) << entry.name;
@@ -190,7 +189,6 @@ TEST(HardSuiteFileTest, StonesAreLaidOrRefused) {
         {"0,-1,1", false},     {"3,4,0", false},  {"3,4,1 3,4,2", false},
         {"3,4", false},        {"3,4,1x", false},
     };
-    buildEvaluationTables();
     Position position;
     for (const auto& c : cases) {
         EXPECT_EQ(layHardPosition(position, c.stones), c.valid) << "'" << c.stones << "'";

@@ -34,6 +34,7 @@ constexpr LineGeometry lineThrough(int x, int y, int direction) {
     }
 }
 
+// 3.3 KB, made at compile time.
 struct LineTables {
     int8_t length[kLineCount];
     uint8_t line[kCellCount][kDirectionCount];      // the line of each direction through a cell

@@ -8,6 +8,7 @@
 namespace quintet {
 namespace {
 
+// 19.2 KB, made at compile time; the colour-0 rows stay zero.
 struct ZobristKeys {
     uint64_t hash[3][kCellCount];
     uint64_t check[3][kCellCount];

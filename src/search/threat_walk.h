@@ -19,11 +19,12 @@ struct Threat {
     int8_t owner;
 };
 
-// A line walk appends at most 16 records (a counted match never yields more Threats than its
-// stride, and the last one at most three), so a stone's four lines give at most 64. Every
-// stone on the board at the start and every trial stone of the tries under way is walked once,
-// all on distinct cells, so the list never holds more than 64 x 400 records.
+// A line walk appends at most 16 records (kMostFourPairsPerLine, the most pairs of four-making
+// cells that one line scan counts), so a stone's four lines give at most 64. Every stone on
+// the board at the start and every trial stone of the tries under way is walked once, all on
+// distinct cells, so the list never holds more than 64 x 400 records.
 constexpr int kThreatsPerLineWalk = 16;
+static_assert(kMostFourPairsPerLine <= kThreatsPerLineWalk, "a line walk overflows its records");
 constexpr int kThreatListCapacity = kThreatsPerLineWalk * kDirectionCount * kCellCount;
 
 struct ThreatList {
