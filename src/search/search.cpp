@@ -192,8 +192,7 @@ bool entryMatches(const TableEntry& entry, const Position& position, int depth, 
            entry.check == position.check;
 }
 
-void store(Search& search, int depth, int colour, int value, int alpha, int beta,
-           int move = kNoMove) {
+void store(Search& search, int depth, int colour, int value, int alpha, int beta) {
     const Position& position = *search.position;
     TableEntry& entry = entryFor(search, depth, colour);
     if (!entryMatches(entry, position, depth, colour)) {
@@ -202,32 +201,66 @@ void store(Search& search, int depth, int colour, int value, int alpha, int beta
                  -kInfinity,
                  kInfinity,
                  static_cast<int8_t>(depth),
-                 static_cast<int8_t>(colour),
-                 kNoMove};
+                 static_cast<int8_t>(colour)};
     }
-    if (move != kNoMove) entry.move = static_cast<int16_t>(move);
     // Above alpha the value is exact or a lower bound; below beta, exact or an upper bound.
     if (value > alpha && entry.lower < value) entry.lower = value;
     if (value < beta && entry.upper > value) entry.upper = value;
 }
 
+bool shareALine(int a, int b) {
+    int ax = a / kBoardSize, ay = a % kBoardSize, bx = b / kBoardSize, by = b % kBoardSize;
+    return ax == bx || ay == by || ax - ay == bx - by || ax + ay == bx + by;
+}
+
 // The last ply before the leaves: a candidate's value is the total after it, which the line
 // scores give without placing the stone. Every candidate is valued, since a cut-off would have
-// to value the rest anyway to rule out a five test below beta.
-int searchLastPly(Search& search, const MoveList& list, int count, int colour) {
+// to value the rest anyway to rule out a five test below beta. Under a node that searches
+// several replies, a cell on no line of the reply `from` has the same lines in every one of
+// them, so the change its stone makes to the total is looked up once and reused: most of a
+// crowded board's candidates are such cells.
+int searchLastPly(Search& search, const MoveList& list, int count, int colour, int from) {
     const Position& position = *search.position;
+    int total = static_cast<int>(position.totalScore);
     int bestValue = kStartingBest;
     for (int i = 0; i < count; ++i) {
         const Move& move = list.moves[i];
-        int total = totalAfterStone(position, move.x, move.y, colour);
-        int value = colour == 1 ? total : -total;
-        if (std::abs(total) > kFiveThreshold) return value;
+        int cell = cellOfMove(move);
+        int after;
+        if (from == kNoMove || shareALine(cell, from)) {
+            after = totalAfterStone(position, move.x, move.y, colour);
+        } else if (search.replyStamps[cell] == search.replyStamp) {
+            after = total + search.replyDeltas[cell];
+        } else {
+            after = totalAfterStone(position, move.x, move.y, colour);
+            search.replyDeltas[cell] = after - total;
+            search.replyStamps[cell] = search.replyStamp;
+        }
+        int value = colour == 1 ? after : -after;
+        if (std::abs(after) > kFiveThreshold) return value;
         if (value > bestValue) bestValue = value;
     }
     return bestValue;
 }
 
 int searchNode(Search& search, int depth, int colour, int alpha, int beta);
+
+// Drops the candidates that stand in the list a second time (the level-3 cells that both passes
+// take). A repeat leaves the same position as its first entry, later in scan order, so it can
+// neither end the node first nor beat it; only where the subtree may draw must it be searched
+// again, for the draws it makes.
+int dropRepeats(MoveList& list, int count) {
+    uint64_t seen[kCellWords] = {};
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        int cell = cellOfMove(list.moves[i]);
+        uint64_t bit = uint64_t{1} << (cell & 63);
+        if (seen[cell >> 6] & bit) continue;
+        seen[cell >> 6] |= bit;
+        list.moves[kept++] = list.moves[i];
+    }
+    return kept;
+}
 
 // The value of one placed candidate, or a bound of it outside (low, high). Where the reply's
 // subtree draws nothing, it is searched before the opponent's VCF is asked: a reply that fails
@@ -247,16 +280,16 @@ int candidateValue(Search& search, int depth, int colour, bool root, int low, in
     return -searchNode(search, depth - 1, other, -high, -low);
 }
 
-// The candidates of a node in the order they are searched: the move that decided the node
-// before, then by the total their stone leaves, seen from the mover (stable, so that equal
-// totals keep the scan order).
-void orderCandidates(Search& search, int depth, int count, int firstMove) {
+// The candidates of a node in the order they are searched: by the total their stone leaves,
+// seen from the mover (stable, so that equal totals keep the scan order). Neither the move that
+// decided a transposed node before nor the last move to cut a node of the same depth off did
+// better on crowded boards.
+void orderCandidates(Search& search, int depth, int count) {
     const int* keys = search.keys[depth];
-    auto key = [&](int i) { return i == firstMove ? kInfinity : keys[i]; };
     int16_t* order = search.order[depth];
     for (int i = 0; i < count; ++i) {
         int j = i;
-        for (; j > 0 && key(order[j - 1]) < key(i); --j) order[j] = order[j - 1];
+        for (; j > 0 && keys[order[j - 1]] < keys[i]; --j) order[j] = order[j - 1];
         order[j] = static_cast<int16_t>(i);
     }
 }
@@ -274,7 +307,7 @@ void orderCandidates(Search& search, int depth, int count, int firstMove) {
 // candidate before the best so far takes its place when it equals it, one after only when it
 // beats it.
 int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, const MoveList& list,
-                  int count, int firstMove, bool root, int& chosen) {
+                  int count, bool root, int& chosen) {
     Position& position = *search.position;
     int* keys = search.keys[depth];
     int stop = count;
@@ -283,15 +316,22 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
         keys[i] = colour == 1 ? total : -total;
         if (std::abs(total) > kFiveThreshold) stop = i;
     }
+    // The replies of a node two plies above the leaves share their lines' changes.
+    if (depth == 2 && ++search.replyStamp == 0) {
+        std::memset(search.replyStamps, 0, sizeof search.replyStamps);
+        search.replyStamp = 1;
+    }
     auto valueOf = [&](int i, int low, int high) {
         setCell(position, list.moves[i]);
+        if (depth == 2) search.replyFrom = cellOfMove(list.moves[i]);
         int value = candidateValue(search, depth, colour, root, low, high);
+        search.replyFrom = kNoMove;
         takeBack(position, list.moves[i]);
         return value;
     };
     auto finish = [&](int value, int i) {
         chosen = i;
-        if (!root) store(search, depth, colour, value, alpha, beta, cellOfMove(list.moves[i]));
+        if (!root) store(search, depth, colour, value, alpha, beta);
         return value;
     };
     int winHigh = beta > kWinThreshold ? beta : kWinThreshold + 1;
@@ -303,7 +343,7 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
         }
         return finish(keys[stop], stop);
     }
-    orderCandidates(search, depth, count, firstMove);
+    orderCandidates(search, depth, count);
     const int16_t* order = search.order[depth];
     uint64_t* searched = search.searched[depth];
     std::memset(searched, 0, sizeof search.searched[depth]);
@@ -388,27 +428,23 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
 
     bool bounded = !mayDraw(search, depth, colour);
     bool tabled = bounded && depth > 1;
-    int firstMove = kNoMove;
     if (tabled) {
         const TableEntry& entry = entryFor(search, depth, colour);
         if (entryMatches(entry, position, depth, colour)) {
             if (entry.lower == entry.upper || entry.lower >= beta) return entry.lower;
             if (entry.upper <= alpha) return entry.upper;
-            firstMove = entry.move;
         }
     }
-    const MoveList& list = search.lists[depth];
+    MoveList& list = search.lists[depth];
     int count = candidatesOrFallback(search, depth, colour);
     // A full board leaves the node without a move: it is valued as a leaf.
     if (count == 0) return static_cast<int>(sideValue(position, colour));
-    if (depth == 1 && kVcfCheckDepth > 1) return searchLastPly(search, list, count, colour);
+    if (bounded || depth == 1) count = dropRepeats(list, count);
+    if (depth == 1 && kVcfCheckDepth > 1)
+        return searchLastPly(search, list, count, colour, search.replyFrom);
     if (tabled) {
-        int first = kNoMove;
-        for (int i = 0; i < count && firstMove != kNoMove && first == kNoMove; ++i) {
-            if (cellOfMove(list.moves[i]) == firstMove) first = i;
-        }
         int chosen;
-        return searchOrdered(search, depth, colour, alpha, beta, list, count, first, false, chosen);
+        return searchOrdered(search, depth, colour, alpha, beta, list, count, false, chosen);
     }
     Move chosen;
     return walkInOrder(search, depth, colour, alpha, beta, list, count, false, chosen);
@@ -419,6 +455,9 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
 void clearSearch(Search& search) {
     std::memset(search.table, 0, sizeof search.table);
     std::memset(search.drawTable, 0, sizeof search.drawTable);
+    std::memset(search.replyStamps, 0, sizeof search.replyStamps);
+    search.replyStamp = 0;
+    search.replyFrom = kNoMove;
     clearVcfSolver(search.vcf);
     search.counters = {};
 }
@@ -437,8 +476,7 @@ int negamax(Search& search, int depth, int colour, Move* best) {
             walkInOrder(search, depth, colour, -kInfinity, kInfinity, list, count, true, chosen);
     } else {
         int i;
-        value = searchOrdered(search, depth, colour, -kInfinity, kInfinity, list, count, kNoMove,
-                              true, i);
+        value = searchOrdered(search, depth, colour, -kInfinity, kInfinity, list, count, true, i);
         chosen = list.moves[i];
     }
     if (best) *best = chosen;

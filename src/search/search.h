@@ -23,7 +23,6 @@ struct TableEntry {
     int32_t upper;
     int8_t depth;  // 0 for an unused entry
     int8_t colour;
-    int16_t move;  // the cell of the candidate that decided the node, or -1
 };
 
 // Whether a node's subtree may hold a node without candidates, which would draw a fallback.
@@ -47,6 +46,13 @@ struct Search {
     int16_t order[kRootDepth + 1][kMoveListCapacity];
     int keys[kRootDepth + 1][kMoveListCapacity];
     uint64_t searched[kRootDepth + 1][(kMoveListCapacity + 63) / 64];
+    // The last ply's reuse of its candidates' changes of the total: per cell the change and the
+    // node two plies above the leaves it belongs to (counted on, 0 for none), and the cell of
+    // the reply being searched under that node, or -1.
+    int replyDeltas[kCellCount];
+    uint32_t replyStamps[kCellCount];
+    uint32_t replyStamp;
+    int replyFrom;
     TableEntry table[1 << kTableBits];
     DrawEntry drawTable[1 << kDrawTableBits];
     VcfSolver vcf;
