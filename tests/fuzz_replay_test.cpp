@@ -1,0 +1,347 @@
+// Every input that fuzzing found, kept in fuzz/crashes, replayed through the command loop: with
+// the brain's search at its own depth, then with the brain's search and the reference search at
+// the differential fuzz target's depth. Each session is checked as the fuzz targets check it:
+// every reply line is one the brain may write, every think picks an empty cell of its colour
+// and leaves the Position as it was, the move replies are the thinks' moves, and the final
+// Position equals one rebuilt from its cells. The two searches must write the same replies,
+// leave the same Position and generator state and pick the same move on it.
+//
+// A file whose name starts with "slow-" holds a position on which the brain's search thinks for
+// seconds at its own depth: it is replayed at the compared depth alone, and its time is the
+// bench's business.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "eval/position.h"
+#include "protocol/command_loop.h"
+#include "protocol/engine.h"
+#include "protocol/input.h"
+#include "reference/reference_engine.h"
+#include "reference/reference_vcf.h"
+#include "search/search.h"
+
+namespace quintet {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> findingNames() {
+    std::vector<std::string> names;
+    fs::path dir = fs::path(QUINTET_SOURCE_DIR) / "fuzz" / "crashes";
+    if (!fs::is_directory(dir)) return names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readFinding(const std::string& name) {
+    std::ifstream file(fs::path(QUINTET_SOURCE_DIR) / "fuzz" / "crashes" / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+bool fullBoard(const Position& position) {
+    return std::none_of(position.cells, position.cells + kCellCount,
+                        [](int8_t cell) { return cell == 0; });
+}
+
+// The differential fuzz target's depth, at which the reference search calls its VCF solver at
+// the root alone.
+constexpr int kCompareDepth = 3;
+
+// The reference VCF solver tries the attacker's Threat records in every increasing order, so its
+// work can double with each record: past this many at the root of a think the two searches are
+// not compared, since the reference could take hours. At 15 or fewer one call took under a
+// millisecond, optimised, on every board of a half-hour corpus.
+constexpr int kReferenceThreatLimit = 15;
+
+struct BeyondReach {
+    int threats;
+};
+
+// The Threat records that the reference solver starts from: every stone's four lines.
+int startingThreats(const Position& position, int attacker) {
+    auto list = std::make_unique<ThreatList>();
+    int8_t cells[kCellCount];
+    std::memcpy(cells, position.cells, sizeof cells);
+    SearchCounters counters;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (cells[cell] != 0) {
+            placeAndCollect(cells, {cell / kBoardSize, cell % kBoardSize, cells[cell]}, *list,
+                            counters);
+        }
+    }
+    int count = 0;
+    for (int t = 0; t < list->count; ++t) count += list->threats[t].owner == attacker;
+    return count;
+}
+
+struct Think {
+    bool moved = false;
+    Move move;
+};
+
+// Stands between an Engine and its search: checks every think and keeps its answer.
+struct ThinkWatch {
+    Thinker inner;
+    const Position* position = nullptr;
+    std::unique_ptr<Position> before = std::make_unique<Position>();
+    std::vector<Think> thinks;
+    double slowestMs = 0;
+    bool bounded = false;  // a reference session, dropped when a think is beyond reach
+};
+
+bool watchedThink(void* context, Move& move, int depth) {
+    auto& watch = *static_cast<ThinkWatch*>(context);
+    const Position& position = *watch.position;
+    std::memcpy(watch.before.get(), &position, sizeof position);
+    int colour = move.colour;
+    if (watch.bounded) {
+        // The opponent's solver, asked after each root candidate, starts from no more records
+        // than at the root: the candidate's stone only blocks the opponent's lines.
+        int threats = std::max(startingThreats(position, colour),
+                               startingThreats(position, opponent(colour)));
+        if (threats > kReferenceThreatLimit) throw BeyondReach{threats};
+    }
+    auto start = std::chrono::steady_clock::now();
+    bool moved = watch.inner.think(watch.inner.context, move, depth);
+    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    watch.slowestMs = std::max(watch.slowestMs, took.count());
+
+    EXPECT_EQ(std::memcmp(watch.before.get(), &position, sizeof position), 0)
+        << "thinking changed the position";
+    EXPECT_NE(moved, fullBoard(position)) << "a move on a full board, or none on an open one";
+    if (moved) {
+        bool inside = move.x >= 0 && move.x < kBoardSize && move.y >= 0 && move.y < kBoardSize;
+        EXPECT_TRUE(inside) << "a move off the board: " << move.x << "," << move.y;
+        if (inside) {
+            EXPECT_EQ(position.cells[cellIndex(move.x, move.y)], 0)
+                << "a move on a stone: " << move.x << "," << move.y;
+        }
+        EXPECT_EQ(move.colour, colour) << "a move of the other colour";
+    }
+    watch.thinks.push_back({moved, move});
+    return moved;
+}
+
+// One session of a finding: an Engine whose thinks go through the watch, and what it wrote.
+struct Session {
+    Engine engine;
+    ThinkWatch watch;
+    std::unique_ptr<Search> search;  // the brain's search, when this session uses it
+    std::unique_ptr<ReferenceSearch> reference;
+    std::string output;
+    Think final;
+};
+
+enum class Searcher { Brain, Reference };
+
+std::unique_ptr<Session> makeSession(Searcher searcher, int depth) {
+    auto run = std::make_unique<Session>();
+    Engine& engine = run->engine;
+    engine.searchDepth = depth;
+    if (searcher == Searcher::Brain) {
+        // The Engine's own search, built as the Engine builds it, where the watch can reach it.
+        run->search = std::make_unique<Search>();
+        run->search->position = &engine.position;
+        run->search->random = &engine.random;
+        clearSearch(*run->search);
+        run->watch.inner = {[](void* context, Move& move, int depth) {
+                                return think(*static_cast<Search*>(context), move, depth);
+                            },
+                            run->search.get()};
+    } else {
+        run->reference = std::make_unique<ReferenceSearch>();
+        useReferenceSearch(engine, *run->reference);
+        run->watch.inner = engine.thinker;
+        run->watch.bounded = true;
+    }
+    run->watch.position = &engine.position;
+    engine.thinker = {watchedThink, &run->watch};
+    return run;
+}
+
+bool parseCoordinate(std::string_view text, int& value) {
+    if (text.empty() || text.size() > 2 || (text.size() == 2 && text[0] == '0')) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value < kBoardSize;
+}
+
+bool parseMove(std::string_view line, int& x, int& y) {
+    std::size_t comma = line.find(',');
+    return comma != std::string_view::npos && parseCoordinate(line.substr(0, comma), x) &&
+           parseCoordinate(line.substr(comma + 1), y);
+}
+
+constexpr std::string_view kFatal = "ERROR Fatal Error, Protocol Mismatch!";
+constexpr std::string_view kBoardError = "ERROR Error while updating board!";
+constexpr std::string_view kNoEmptyCell = "ERROR No empty cell!";
+constexpr std::string_view kOtherLines[] = {
+    "OK",
+    "name=\"Quintet\", version=\"1.0\", description=\"freestyle gomoku brain for the 2004 "
+    "interface of the Gomocup protocol\", author=\"Quintet authors <quintet@example.org>\"",
+    "ERROR Unknown Command!",
+    "ERROR Unsupport size of board, supported size is 20!",
+};
+
+// The replies against the thinks: each move reply is the next think's move, or BEGIN's stone on
+// the centre; each think is answered, except one that a BOARD block without DONE ends in the
+// fatal reply. A board error is followed by the fatal reply, and nothing follows that.
+void expectReplies(const std::string& output, const std::vector<Think>& thinks) {
+    ASSERT_TRUE(output.empty() || output.back() == '\n') << "an unterminated reply line";
+    std::size_t next = 0;  // the first think not yet answered
+    bool afterBoardError = false;
+    std::size_t offset = 0;
+    while (offset < output.size()) {
+        std::size_t end = output.find('\n', offset);
+        std::string_view line(output.data() + offset, end - offset);
+        bool last = end + 1 == output.size();
+        offset = end + 1;
+        if (afterBoardError) {
+            EXPECT_EQ(line, kFatal) << "a board error without the fatal reply";
+        }
+        afterBoardError = line == kBoardError;
+        int x = 0;
+        int y = 0;
+        if (line == kFatal) {
+            EXPECT_TRUE(last) << "a reply after the fatal reply";
+            // A BOARD block that does not close with DONE thinks, then gets the fatal reply.
+            if (next + 1 == thinks.size()) ++next;
+        } else if (line == kNoEmptyCell) {
+            ASSERT_LT(next, thinks.size()) << "a full-board reply without a think";
+            EXPECT_FALSE(thinks[next].moved) << "a full-board reply to a think that moved";
+            ++next;
+        } else if (parseMove(line, x, y)) {
+            bool isThink = next < thinks.size() && thinks[next].moved && thinks[next].move.x == x &&
+                           thinks[next].move.y == y;
+            if (isThink) {
+                ++next;
+            } else {
+                EXPECT_TRUE(x == kBoardSize / 2 - 1 && y == x)
+                    << "a move reply that is neither a think's move nor BEGIN's: " << line;
+            }
+        } else if (!afterBoardError) {
+            EXPECT_NE(std::find(std::begin(kOtherLines), std::end(kOtherLines), line),
+                      std::end(kOtherLines))
+                << "a reply line outside the allowed set: " << line;
+        }
+    }
+    EXPECT_FALSE(afterBoardError) << "a board error without the fatal reply";
+    EXPECT_EQ(next, thinks.size()) << "a think without its reply";
+}
+
+// Byte for byte, but for the owner's line cache, which changes no result.
+bool samePosition(const Position& a, const Position& b) {
+    auto other = std::make_unique<Position>();
+    std::memcpy(other.get(), &b, sizeof b);
+    other->cache = a.cache;
+    return std::memcmp(&a, other.get(), sizeof a) == 0;
+}
+
+// Every field of a Position follows from its cells alone, whatever order the stones came in.
+void expectRebuiltAlike(const Position& position) {
+    // Without a line cache, so that every line is scanned afresh.
+    auto fresh = std::make_unique<Position>();
+    clearPosition(*fresh);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        ASSERT_TRUE(position.cells[cell] >= 0 && position.cells[cell] <= 2) << "cell " << cell;
+        if (position.cells[cell] != 0) {
+            setCell(*fresh, {cell / kBoardSize, cell % kBoardSize, position.cells[cell]});
+        }
+    }
+    EXPECT_TRUE(samePosition(position, *fresh)) << "an evaluation that differs from a fresh one";
+}
+
+void replay(Session& run, const std::string& bytes) {
+    Input input = inputFromMemory(bytes);
+    Output sink{nullptr, &run.output};
+    EXPECT_EQ(commandLoop(run.engine, input, sink), 0);
+    expectReplies(run.output, run.watch.thinks);
+    expectRebuiltAlike(run.engine.position);
+    ASSERT_TRUE(run.engine.ownColour == 1 || run.engine.ownColour == 2);
+    run.final.move = {-1, -1, run.engine.ownColour};
+    run.final.moved = run.engine.think(run.final.move);
+}
+
+class FuzzReplay : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
+    std::string bytes = readFinding(GetParam());
+    bool slow = GetParam().rfind("slow-", 0) == 0;
+    std::unique_ptr<Session> own = makeSession(Searcher::Brain, kRootDepth);
+    if (!slow) {
+        SCOPED_TRACE("the brain's search at its own depth");
+        replay(*own, bytes);
+    }
+    std::unique_ptr<Session> brain = makeSession(Searcher::Brain, kCompareDepth);
+    {
+        SCOPED_TRACE("the brain's search at the compared depth");
+        replay(*brain, bytes);
+    }
+    std::unique_ptr<Session> reference = makeSession(Searcher::Reference, kCompareDepth);
+    int beyondReach = 0;
+    try {
+        SCOPED_TRACE("the reference search at the compared depth");
+        replay(*reference, bytes);
+    } catch (const BeyondReach& beyond) {
+        beyondReach = beyond.threats;
+    }
+    if (beyondReach == 0) {
+        EXPECT_EQ(brain->output, reference->output);
+        EXPECT_TRUE(samePosition(brain->engine.position, reference->engine.position))
+            << "the two searches left different positions";
+        EXPECT_EQ(brain->engine.random.state, reference->engine.random.state);
+        EXPECT_EQ(brain->final.moved, reference->final.moved);
+        EXPECT_EQ(brain->final.move.x, reference->final.move.x);
+        EXPECT_EQ(brain->final.move.y, reference->final.move.y);
+    }
+    // Figures, not checks: timed assertions have no place in a test.
+    std::printf("%s: ", GetParam().c_str());
+    if (!slow) {
+        std::printf("%zu thinks, the slowest %.1f ms at depth %d; ", own->watch.thinks.size(),
+                    own->watch.slowestMs, kRootDepth);
+    }
+    if (beyondReach == 0) {
+        std::printf("compared with the reference search\n");
+    } else {
+        std::printf("not compared: a think of %d Threat records, beyond the reference's reach\n",
+                    beyondReach);
+    }
+}
+
+TEST(FuzzReplayFiles, TheFindingsAreThere) {
+    EXPECT_FALSE(findingNames().empty()) << "no file in " << QUINTET_SOURCE_DIR << "/fuzz/crashes";
+}
+
+// The file name, with every character outside [A-Za-z0-9] made an underscore.
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!plain) c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, FuzzReplay, ::testing::ValuesIn(findingNames()), testName);
+
+}  // namespace
+}  // namespace quintet
