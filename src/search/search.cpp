@@ -262,21 +262,15 @@ int dropRepeats(MoveList& list, int count) {
     return kept;
 }
 
-// The value of one placed candidate, or a bound of it outside (low, high). Where the reply's
-// subtree draws nothing, it is searched before the opponent's VCF is asked: a reply that fails
-// low fails low with a VCF as well (its value would be -10000), and the solver, whose answer
-// is "no" far more often than "yes", is then not needed.
+// The value of one placed candidate, or a bound of it outside (low, high). The opponent's VCF
+// is asked before the reply is searched, as the reference does: searching first and asking
+// only where the reply does not fail low saved solver calls, but where the solver answers yes
+// the whole search of the reply was wasted (a root whose every candidate loses to a VCF took
+// 860 ms against the reference's 144 ms).
 int candidateValue(Search& search, int depth, int colour, bool root, int low, int high) {
-    Position& position = *search.position;
     int other = opponent(colour);
-    if (!root && depth < kVcfCheckDepth) return -searchNode(search, depth - 1, other, -high, -low);
-    if (!mayDraw(search, depth - 1, other)) {
-        int value = -searchNode(search, depth - 1, other, -high, -low);
-        if (value <= low && kVcfLossValue <= low)
-            return value > kVcfLossValue ? value : kVcfLossValue;
-        return findVcf(search.vcf, position, other, nullptr) ? kVcfLossValue : value;
-    }
-    if (findVcf(search.vcf, position, other, nullptr)) return kVcfLossValue;
+    if ((root || depth >= kVcfCheckDepth) && findVcf(search.vcf, *search.position, other, nullptr))
+        return kVcfLossValue;
     return -searchNode(search, depth - 1, other, -high, -low);
 }
 
