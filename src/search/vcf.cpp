@@ -1,14 +1,31 @@
 // The VCF solver. It walks the same Threat list in the same order as the reference solver
 // (every record tried in list order) and differs only where that walk provably repeats work:
 // - a Threat whose identical copy (same squares, same owner) was already tried at the same
-//   level is skipped: that earlier try saw a superset of the same continuations and failed;
+//   level is skipped: that earlier try reached the same cells and list, and its level could
+//   look at a superset of the records that this one can, so it found a win if this one can;
+//   it failed;
 // - the counter-four test looks only at the defender's Threats through the defender's new
 //   stone, since the test passed for the whole list before the try;
+// - the answer for a position and attacker is remembered;
 // - a level below the first is remembered under everything its answer depends on: the cells,
-//   the records after the Threat played above it that can still be played (in list order), and
-//   the defender's Threats in the list (for the counter-four test). Different orders of the
-//   same tries reach the same such state again and again;
-// - the answer for a position and attacker is remembered.
+//   the defender's Threats in the list (for the counter-four test), and the records after the
+//   Threat played above it that can still be played or completed, in list order. A level only
+//   reads a record through its key (two squares and an owner) and the cells, and a record that
+//   can no longer be played never can again, since trial stones only fill cells.
+//
+// When two orders of the same tries meet. They reach the same cells, but each try appends
+// its walks at the end of the list, so the records after the last Threat played come in
+// another order, and a record that one order leaves behind (its last copy before the Threat
+// played) the other may still have ahead. The reference's answer depends on that: a level can
+// play a record only past the one played above it, and a win that needs a record left behind
+// is not found. So a level reached by another order has the same answer when its playable
+// records come in the same sequence, and the key asks no more than that. It also counts a run
+// of copies of one key once (other records between the copies may be unplayable): playing
+// the first copy of the run or a later one leaves the same records ahead once the played
+// squares are filled, and playing any other record keeps either all of the run or none of it,
+// so the level with one copy has the same tries, each leading to the same level, as the one
+// with the run. Start-up lists hold every line once per stone on it, so such runs are common
+// and different start-up positions of the last Threat played meet in one entry.
 #include "search/vcf.h"
 
 #include <cstring>

@@ -18,7 +18,8 @@ namespace quintet {
 constexpr int kThreatKeyCount = kCellCount * 16 * 2;
 constexpr int kNoRecord = -1;
 
-// 2^15 remembered answers, replaced on collision; a hit is verified by the second key.
+// 2^15 remembered answers of whole positions, 24 bytes each (768 KiB), replaced on collision;
+// a hit is verified by the second key.
 constexpr int kMemoBits = 15;
 
 struct MemoEntry {
@@ -30,7 +31,8 @@ struct MemoEntry {
 };
 
 // The Threats of a line depend on its cells alone, so each walk is remembered under the line's
-// index and its 2-bit cell codes, an exact key; 2^14 entries, replaced on collision.
+// index and its 2-bit cell codes, an exact key; 2^14 entries of 96 bytes (1.5 MiB), replaced
+// on collision.
 constexpr int kWalkCacheBits = 14;
 
 struct LineWalk {
@@ -41,7 +43,8 @@ struct LineWalk {
     int8_t owner[kThreatsPerLineWalk];
 };
 
-// 2^16 remembered answers of levels, replaced on collision; a hit must match both keys.
+// 2^16 remembered answers of levels, 24 bytes each (1.5 MiB), replaced on collision; a hit
+// must match both keys.
 constexpr int kLevelMemoBits = 16;
 
 struct LevelEntry {
@@ -49,6 +52,8 @@ struct LevelEntry {
     int8_t result;  // -1 for an unused entry
 };
 
+// About 4.4 MiB in all, with the list and its per-record arrays (sized like the list, see
+// threat_walk.h) at 0.55 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
     int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
