@@ -1,5 +1,6 @@
 // The cost of one call of the VCF solvers on fixed positions: a chain of fours that ends in
-// nothing, the same chain ending in a double four, and a crowded board of 110 stones. The
+// nothing, the same chain ending in a double four, a crowded board of 110 stones, and boards
+// of closed threes whose fours the reference tries in every order. The
 // records counter is the number of Threat records appended per call.
 #include <benchmark/benchmark.h>
 
@@ -101,6 +102,33 @@ void BM_Solve(benchmark::State& state, bool (*solve)(Solvers&, int, Move*, int64
     state.counters["win"] = won;
 }
 
+// Closed threes laid along columns three cells apart, with no win for colour 1: the reference
+// tries their fours in every order its list allows, and its time grows about tenfold with
+// each three added. The first six are the largest board of the kind it solves in well under a
+// second; the solver gets all nine as well.
+struct ClosedThree {
+    int x, y, owner;
+    const char* cells;  // down the column from (x, y): 'x' the owner's, 'o' the other's
+};
+
+const ClosedThree kColumnThrees[] = {
+    {7, 13, 1, "oxx.x."}, {1, 6, 1, "oxx.x."},  {7, 1, 2, "oxx.x."},
+    {13, 0, 1, "ox.xx."}, {4, 1, 1, "..xxxo"},  {16, 6, 1, "ox.xx."},
+    {10, 0, 1, "oxxx.."}, {10, 7, 2, "ox.xx."}, {13, 8, 1, "oxx.x."}};
+
+std::vector<Move> columnThrees(int count) {
+    std::vector<Move> stones;
+    for (int i = 0; i < count; ++i) {
+        const ClosedThree& three = kColumnThrees[i];
+        for (int k = 0; three.cells[k] != 0; ++k) {
+            if (three.cells[k] == '.') continue;
+            int colour = three.cells[k] == 'x' ? three.owner : opponent(three.owner);
+            stones.push_back({three.x, three.y + k, colour});
+        }
+    }
+    return stones;
+}
+
 const std::vector<Move> kLongWin = joined(kChain, kChainEnd);
 const std::vector<Move> kCrowded = fromPicture(kCrowdedPicture);
 
@@ -108,10 +136,13 @@ BENCHMARK_CAPTURE(BM_Solve, literal_no_win, solveReference, kChain, 1);
 BENCHMARK_CAPTURE(BM_Solve, literal_long_win, solveReference, kLongWin, 1);
 BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour1, solveReference, kCrowded, 1);
 BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour2, solveReference, kCrowded, 2);
+BENCHMARK_CAPTURE(BM_Solve, literal_six_column_threes, solveReference, columnThrees(6), 1);
 BENCHMARK_CAPTURE(BM_Solve, fast_no_win, solveFast, kChain, 1);
 BENCHMARK_CAPTURE(BM_Solve, fast_long_win, solveFast, kLongWin, 1);
 BENCHMARK_CAPTURE(BM_Solve, fast_crowded_colour1, solveFast, kCrowded, 1);
 BENCHMARK_CAPTURE(BM_Solve, fast_crowded_colour2, solveFast, kCrowded, 2);
+BENCHMARK_CAPTURE(BM_Solve, fast_six_column_threes, solveFast, columnThrees(6), 1);
+BENCHMARK_CAPTURE(BM_Solve, fast_nine_column_threes, solveFast, columnThrees(9), 1);
 
 }  // namespace
 }  // namespace quintet
