@@ -9,10 +9,11 @@
 
 namespace quintet {
 
-// Lays the moves "x,y x,y ..." on the board, colours alternating from colour 1, keeping the
-// Position's line cache; returns the colour to move next.
-inline int layBenchPosition(Position& position, std::string_view moves) {
-    clearPosition(position, position.cache);
+// Lays the moves "x,y x,y ..." on the board, colours alternating from colour 1, remembering
+// line scans in `cache` (none when null); returns the colour to move next.
+inline int layBenchPosition(Position& position, std::string_view moves,
+                            LineEvaluationCache* cache = nullptr) {
+    clearPosition(position, cache);
     int colour = 1;
     int x = -1, value = 0;
     bool inNumber = false;

@@ -84,10 +84,12 @@ inline bool readHardSuite(const std::string& path, std::vector<HardPosition>& su
     return true;
 }
 
-// Lays the stones "x,y,c ..." on a cleared board; false if one is malformed, off the board, of
-// another colour than 1 or 2, or on an occupied cell.
-inline bool layHardPosition(Position& position, const std::string& stones) {
-    clearPosition(position);
+// Lays the stones "x,y,c ..." on a cleared board that remembers line scans in `cache` (none
+// when null); false if one is malformed, off the board, of another colour than 1 or 2, or on an
+// occupied cell.
+inline bool layHardPosition(Position& position, const std::string& stones,
+                            LineEvaluationCache* cache = nullptr) {
+    clearPosition(position, cache);
     std::istringstream words(stones);
     for (std::string word; words >> word;) {
         int x, y, colour, length = 0;

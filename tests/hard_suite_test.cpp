@@ -78,8 +78,7 @@ TEST_P(HardSuiteTest, FastSearchMatchesLiteral) {
     s->literal.position = s->fast.position = &s->position;
     s->literal.random = &s->literalRandom;
     s->fast.random = &s->fastRandom;
-    ASSERT_TRUE(layHardPosition(s->position, entry.stones));
-    s->position.cache = &s->cache;
+    ASSERT_TRUE(layHardPosition(s->position, entry.stones, &s->cache));
     Position before = s->position;
     const int colour = entry.colour;
 

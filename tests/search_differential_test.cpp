@@ -107,7 +107,7 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralOnTheQuickBenchPositions) {
     for (const BenchPosition& entry : kBenchSuite) {
         std::string_view name = entry.name;
         if (name.starts_with("self-play")) continue;  // minutes for the literal search
-        int colour = layBenchPosition(s->position, entry.moves);
+        int colour = layBenchPosition(s->position, entry.moves, &s->cache);
         expectSearchesAgree(*s, colour, entry.name);
         expectSolversAgree(*s, entry.name);
     }
