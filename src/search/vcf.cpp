@@ -26,6 +26,17 @@
 // so the level with one copy has the same tries, each leading to the same level, as the one
 // with the run. Start-up lists hold every line once per stone on it, so such runs are common
 // and different start-up positions of the last Threat played meet in one entry.
+//
+// One order can still settle another. With the same cells and defender's Threats, a level
+// whose playable records form a subsequence of another level's cannot win where that one
+// fails: each of its tries is a try of the other (at the record it is matched to), leads to
+// the same cells, appended records and counter-four test, and leaves a subsequence of the
+// records the other's try leaves ahead, so by induction every win of the smaller level is a
+// win of the larger. Failed levels are therefore kept with their sequences, and a level whose
+// sequence is contained in a kept one's, under the same cells and defender's Threats, fails
+// without a search. Orders that start from different places in the start-up list or append
+// the same walks around each other reach such nested sequences far more often than equal
+// ones.
 #include "search/vcf.h"
 
 #include <cstring>
@@ -168,12 +179,16 @@ bool defenderMadeFour(const VcfSolver& s, int cell) {
     return false;
 }
 
+constexpr uint64_t kRingMask = (uint64_t{1} << kOrderRingBits) - 1;
+
 // The key of a level: the cells, the defender's Threats, and the attacker's records after
 // `lastThreat` that can still be played or completed, in list order, each run of copies of
-// one key once.
-void levelKey(const VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
+// one key once. That sequence is also written to the ring from its end on (its first
+// kLongestKeptSequence keys); the result is its length.
+int levelKey(VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
     key[0] = s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker);
     key[1] = s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker);
+    int length = 0;
     int previous = -1;
     for (int t = lastThreat + 1; t < s.list.count; ++t) {
         const Threat& threat = s.list.threats[t];
@@ -186,7 +201,27 @@ void levelKey(const VcfSolver& s, int attacker, int lastThreat, uint64_t key[2])
         previous = s.keyOf[t];
         key[0] = key[0] * 0x100000001B3ull + kThreatKeys.key[0][previous];
         key[1] = key[1] * 0xC6A4A7935BD1E995ull + kThreatKeys.key[1][previous];
+        if (length < kLongestKeptSequence) {
+            s.ring[(s.ringEnd + length) & kRingMask] = static_cast<int16_t>(previous);
+        }
+        ++length;
     }
+    return length;
+}
+
+// Whether the sequence at `inner` (of `innerLength` keys) is a subsequence of the one at
+// `outer`, both in the ring.
+bool containedIn(const VcfSolver& s, uint64_t inner, int innerLength, uint64_t outer,
+                 int outerLength) {
+    int matched = 0;
+    for (int i = 0; i < outerLength && matched < innerLength; ++i) {
+        if (s.ring[(outer + i) & kRingMask] == s.ring[(inner + matched) & kRingMask]) ++matched;
+    }
+    return matched == innerLength;
+}
+
+bool stillInRing(const VcfSolver& s, uint64_t start) {
+    return s.ringEnd - start + kLongestKeptSequence <= (uint64_t{1} << kOrderRingBits);
 }
 
 bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
@@ -194,14 +229,34 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
 // A level below the first: its answer alone matters, so it can be remembered.
 bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     uint64_t key[2];
-    levelKey(s, attacker, lastThreat, key);
+    int length = levelKey(s, attacker, lastThreat, key);
     LevelEntry& entry = s.levels[key[0] >> (64 - kLevelMemoBits)];
     if (entry.result >= 0 && entry.key[0] == key[0] && entry.key[1] == key[1]) {
         return entry.result == 1;
     }
+
+    uint64_t position[2] = {s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker),
+                            s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker)};
+    int set = static_cast<int>(position[0] >> (64 - kOrderBits));
+    uint64_t start = s.ringEnd;
+    bool kept = length <= kLongestKeptSequence;
+    if (kept) {
+        for (const OrderEntry& order : s.orders[set]) {
+            if (order.key[0] != position[0] || order.key[1] != position[1]) continue;
+            if (!stillInRing(s, order.start)) continue;
+            if (containedIn(s, start, length, order.start, order.length)) return false;
+        }
+        s.ringEnd += static_cast<uint64_t>(length);
+    }
+
     bool result = searchLevel(s, attacker, nullptr, lastThreat);
     LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
     slot = {{key[0], key[1]}, static_cast<int8_t>(result)};
+    if (!result && kept && stillInRing(s, start)) {
+        int way = s.nextWay[set];
+        s.nextWay[set] = static_cast<int8_t>((way + 1) % kOrderWays);
+        s.orders[set][way] = {{position[0], position[1]}, start, static_cast<int16_t>(length)};
+    }
     return result;
 }
 
@@ -297,6 +352,9 @@ void clearVcfSolver(VcfSolver& s) {
     std::memset(s.defenderCopies, 0, sizeof s.defenderCopies);
     std::memset(s.memo, 0, sizeof s.memo);
     for (LevelEntry& entry : s.levels) entry.result = -1;
+    std::memset(s.orders, 0, sizeof s.orders);
+    std::memset(s.nextWay, 0, sizeof s.nextWay);
+    s.ringEnd = 0;
     std::memset(s.walks, 0, sizeof s.walks);
     s.list.count = 0;
     s.defenderKeys[0] = s.defenderKeys[1] = 0;

@@ -52,7 +52,23 @@ struct LevelEntry {
     int8_t result;  // -1 for an unused entry
 };
 
-// About 4.4 MiB in all, with the list and its per-record arrays (sized like the list, see
+// Failed levels kept with their sequence of playable records, so that a level whose sequence
+// is contained in a failed one's, with the same cells and defender's Threats, fails at once:
+// 2^13 sets of 4 entries of 32 bytes (1 MiB), replaced in turn, and the sequences in a ring
+// of 2^19 keys (1 MiB), each entry valid while its sequence has not been written over.
+// Longer sequences than kLongestKeptSequence are not kept.
+constexpr int kOrderBits = 13;
+constexpr int kOrderWays = 4;
+constexpr int kOrderRingBits = 19;
+constexpr int kLongestKeptSequence = 1024;
+
+struct OrderEntry {
+    uint64_t key[2];  // the cells, the defender's Threats and the attacker; 0 when unused
+    uint64_t start;   // where its sequence begins among all keys ever written to the ring
+    int16_t length;
+};
+
+// About 6.2 MiB in all, with the list and its per-record arrays (sized like the list, see
 // threat_walk.h) at 0.55 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
@@ -70,6 +86,10 @@ struct VcfSolver {
     int defenderCopies[kThreatKeyCount];  // records of each defender Threat in the list
     MemoEntry memo[1 << kMemoBits];
     LevelEntry levels[1 << kLevelMemoBits];
+    OrderEntry orders[1 << kOrderBits][kOrderWays];
+    int16_t ring[1 << kOrderRingBits];
+    uint64_t ringEnd;  // keys written to the ring so far
+    int8_t nextWay[1 << kOrderBits];
     LineWalk walks[1 << kWalkCacheBits];
     SearchCounters counters;  // calls and Threat records only
 };
