@@ -10,6 +10,7 @@
 // and colour alone).
 #include "search/search.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -68,11 +69,29 @@ constexpr LineCells kLineCells = makeLineCells();
 // A span reaches four cells before its window and at most to the window's last cell.
 constexpr int kSpanCells = 4 + kWindowCells;
 
-// The cells of a marking window's span that are still empty.
+// The empty cells of a marking window's span, in 32 bits so that every window of the board fits
+// a small stack array: the line (7 bits), the span's first position (5 bits) and a bit per
+// cell of the span that is empty.
 struct Span {
-    int16_t cells[kSpanCells];
-    int8_t count;
+    uint32_t bits;
 };
+
+constexpr Span makeSpan(int line, int lo, int emptyMask) {
+    return {static_cast<uint32_t>(line) | static_cast<uint32_t>(lo) << 7 |
+            static_cast<uint32_t>(emptyMask) << 12};
+}
+constexpr int spanLine(Span span) {
+    return static_cast<int>(span.bits & 127);
+}
+constexpr int spanStart(Span span) {
+    return static_cast<int>(span.bits >> 7 & 31);
+}
+constexpr int spanEmpties(Span span) {
+    return static_cast<int>(span.bits >> 12);
+}
+
+static_assert(kLineCount <= 128 && kBoardSize <= 32 && 12 + kSpanCells <= 32,
+              "a Span's fields fit its 32 bits");
 
 // Marking windows of one line, appended to `spans`; a window under a five is left out.
 int collectSpans(const Position& position, int line, Span* spans, int count) {
@@ -102,12 +121,11 @@ int collectSpans(const Position& position, int line, Span* spans, int count) {
         int hi = pos + patternLength - 1;
         if (pos + kWindowCells > length) hi = length - 1;
         if (hi < pos + 4 && pos + 4 < length) hi = pos + 4;
-        Span& span = spans[count];
-        span.count = 0;
+        int empties = 0;
         for (int i = lo; i <= hi; ++i) {
-            if (at(i) == 0) span.cells[span.count++] = kLineCells.cells[line][i];
+            if (at(i) == 0) empties |= 1 << (i - lo);
         }
-        ++count;
+        spans[count++] = makeSpan(line, lo, empties);
     }
     return count;
 }
@@ -122,22 +140,24 @@ int stonesToClearEveryWindow(const Position& position, int enough) {
         if (position.lineMarks[line]) count = collectSpans(position, line, spans, count);
     }
     uint64_t taken[kCellWords] = {};
+    auto forEachCell = [&](Span span, auto visit) {
+        for (int empties = spanEmpties(span); empties != 0; empties &= empties - 1) {
+            visit(kLineCells.cells[spanLine(
+                span)][spanStart(span) + std::countr_zero(static_cast<unsigned>(empties))]);
+        }
+    };
     int stones = 0;
     for (int size = 1; size <= kSpanCells && stones < enough; ++size) {
         for (int i = 0; i < count && stones < enough; ++i) {
-            const Span& span = spans[i];
-            if (span.count == 0) return enough;  // a window that no stone can clear
-            if (span.count != size) continue;
+            int empties = std::popcount(static_cast<unsigned>(spanEmpties(spans[i])));
+            if (empties == 0) return enough;  // a window that no stone can clear
+            if (empties != size) continue;
             bool free = true;
-            for (int k = 0; k < size; ++k) {
-                int cell = span.cells[k];
-                free = free && !(taken[cell >> 6] >> (cell & 63) & 1);
-            }
+            forEachCell(spans[i],
+                        [&](int cell) { free = free && !(taken[cell >> 6] >> (cell & 63) & 1); });
             if (!free) continue;
-            for (int k = 0; k < size; ++k) {
-                int cell = span.cells[k];
-                taken[cell >> 6] |= uint64_t{1} << (cell & 63);
-            }
+            forEachCell(spans[i],
+                        [&](int cell) { taken[cell >> 6] |= uint64_t{1} << (cell & 63); });
             ++stones;
         }
     }
