@@ -54,12 +54,12 @@ struct LevelEntry {
 
 // Failed levels kept with their sequence of playable records, so that a level whose sequence
 // is contained in a failed one's, with the same cells and defender's Threats, fails at once:
-// 2^13 sets of 4 entries of 32 bytes (1 MiB), replaced in turn, and the sequences in a ring
-// of 2^19 keys (1 MiB), each entry valid while its sequence has not been written over.
+// 2^14 sets of 4 entries of 32 bytes (2 MiB), replaced in turn, and the sequences in a ring
+// of 2^20 keys (2 MiB), each entry valid while its sequence has not been written over.
 // Longer sequences than kLongestKeptSequence are not kept.
-constexpr int kOrderBits = 13;
+constexpr int kOrderBits = 14;
 constexpr int kOrderWays = 4;
-constexpr int kOrderRingBits = 19;
+constexpr int kOrderRingBits = 20;
 constexpr int kLongestKeptSequence = 1024;
 
 struct OrderEntry {
@@ -68,7 +68,7 @@ struct OrderEntry {
     int16_t length;
 };
 
-// About 6.2 MiB in all, with the list and its per-record arrays (sized like the list, see
+// About 8.4 MiB in all, with the list and its per-record arrays (sized like the list, see
 // threat_walk.h) at 0.55 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
