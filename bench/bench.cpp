@@ -17,6 +17,7 @@
 //                    with literal, the literal think alone on every position
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -113,12 +114,17 @@ struct Totals {
     }
 };
 
-void printRow(const char* name, const Figures& f) {
+void printFigures(const Figures& f) {
     char move[16] = "none";
     if (f.moved) std::snprintf(move, sizeof move, "%d,%d", f.move.x, f.move.y);
-    std::printf("%-22s %6s %10lld %7lld %11lld %10.2f", name, move, static_cast<long long>(f.nodes),
+    std::printf(" %6s %10lld %7lld %11lld %10.2f", move, static_cast<long long>(f.nodes),
                 static_cast<long long>(f.vcfCalls), static_cast<long long>(f.threatRecords),
                 f.seconds * 1000);
+}
+
+void printRow(const char* name, const Figures& f) {
+    std::printf("%-22s", name);
+    printFigures(f);
 }
 
 void printTotals(const char* label, const Totals& t) {
@@ -215,8 +221,10 @@ int replay(const char* path, int games) {
     return mismatches == 0 ? 0 : 1;
 }
 
+// Nearest rank: the smallest time that at least `fraction` of the thinks do not exceed.
 double percentile(const std::vector<double>& sorted, double fraction) {
-    return sorted[static_cast<std::size_t>(fraction * static_cast<double>(sorted.size() - 1))];
+    auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
 // Where the fast search stands against the literal one over the same positions: how many
@@ -292,7 +300,7 @@ int hardLiteral(const std::vector<HardPosition>& suite, Searchers& s) {
         Figures literal = literalThinkWithValue(s, entry.colour, solved, value);
         totals.add(literal);
         std::printf("%-34s", entry.name.c_str());
-        printRow("", literal);
+        printFigures(literal);
         if (!solved) std::printf("  value %d", value);
         std::printf("\n");
     }
@@ -303,13 +311,15 @@ int hardLiteral(const std::vector<HardPosition>& suite, Searchers& s) {
 // Every position of the suite through the fast search, fresh; with `both`, through the literal
 // one too where it finishes, comparing move, root value and generator state.
 int hard(const std::string& path, std::string_view mode) {
+    // A line at a time: one position may take minutes, and a run is watched as it goes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     buildEvaluationTables();
     std::vector<HardPosition> suite;
     if (!readHardSuite(path, suite)) return 2;
     auto s = makeSearchers();
     bool both = mode == "both";
     std::printf("%-34s %6s %10s %7s %11s %10s%s\n", "position", "move", "nodes", "vcf", "records",
-                "ms", both ? "  | literal: move nodes vcf records ms, speed-up" : "");
+                "ms", both ? "  | literal:  move      nodes     vcf     records         ms" : "");
     if (mode == "literal") return hardLiteral(suite, *s);
     Totals fastTotals, literalTotals;
     std::vector<double> fastTimes, comparedFast, comparedLiteral;
@@ -329,7 +339,7 @@ int hard(const std::string& path, std::string_view mode) {
             slowest = entry.name;
         }
         std::printf("%-34s", entry.name.c_str());
-        printRow("", fast);
+        printFigures(fast);
         if (both && !literalFinishes(entry)) {
             ++fastOnly;
             std::printf("  | fast only: the literal search does not finish");
@@ -340,8 +350,8 @@ int hard(const std::string& path, std::string_view mode) {
             literalTotals.add(literal);
             comparedFast.push_back(fast.seconds);
             comparedLiteral.push_back(literal.seconds);
-            std::printf("  | ");
-            printRow("", literal);
+            std::printf("  |");
+            printFigures(literal);
             std::printf("  x%.0f", fast.seconds > 0 ? literal.seconds / fast.seconds : 0.0);
             bool same = fast.moved == literal.moved && fast.move.x == literal.move.x &&
                         fast.move.y == literal.move.y && fast.randomState == literal.randomState;
