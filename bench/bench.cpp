@@ -30,7 +30,6 @@
 
 #include "bench_suite.h"
 #include "eval/position.h"
-#include "eval/window_table.h"
 #include "hard_suite.h"
 #include "reference/reference_search.h"
 #include "reference/reference_vcf.h"
@@ -49,6 +48,7 @@ struct Figures {
 
 struct Searchers {
     Position position;
+    LineEvaluationCache cache;  // the line scans both searches remember, as the brain's do
     RandomSource random;
     ReferenceSearch literal;
     Search fast;
@@ -89,7 +89,7 @@ Figures thinkOnce(Searchers& s, int colour, bool literal, bool freshTable) {
 }
 
 Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal, bool freshTable = true) {
-    return thinkOnce(s, layBenchPosition(s.position, entry.moves), literal, freshTable);
+    return thinkOnce(s, layBenchPosition(s.position, entry.moves, &s.cache), literal, freshTable);
 }
 
 uint64_t mix(uint64_t signature, int64_t value) {
@@ -137,7 +137,6 @@ void printTotals(const char* label, const Totals& t) {
 }
 
 int run(std::string_view mode) {
-    buildEvaluationTables();
     auto s = makeSearchers();
     bool both = mode == "both";
     bool literalOnly = mode == "literal";
@@ -181,7 +180,6 @@ void printPercentiles(const char* label, std::vector<double> times) {
 }
 
 int replay(const char* path, int games) {
-    buildEvaluationTables();
     std::ifstream file(path);
     if (!file) {
         std::fprintf(stderr, "cannot read %s\n", path);
@@ -291,7 +289,7 @@ int fastRootValue(Searchers& s, int colour) {
 int hardLiteral(const std::vector<HardPosition>& suite, Searchers& s) {
     Totals totals;
     for (const HardPosition& entry : suite) {
-        if (!layHardPosition(s.position, entry.stones)) {
+        if (!layHardPosition(s.position, entry.stones, &s.cache)) {
             std::fprintf(stderr, "%s: bad stones\n", entry.name.c_str());
             return 2;
         }
@@ -313,7 +311,6 @@ int hardLiteral(const std::vector<HardPosition>& suite, Searchers& s) {
 int hard(const std::string& path, std::string_view mode) {
     // A line at a time: one position may take minutes, and a run is watched as it goes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    buildEvaluationTables();
     std::vector<HardPosition> suite;
     if (!readHardSuite(path, suite)) return 2;
     auto s = makeSearchers();
@@ -327,7 +324,7 @@ int hard(const std::string& path, std::string_view mode) {
     double slowestSeconds = -1;
     int mismatches = 0, fastOnly = 0;
     for (const HardPosition& entry : suite) {
-        if (!layHardPosition(s->position, entry.stones)) {
+        if (!layHardPosition(s->position, entry.stones, &s->cache)) {
             std::fprintf(stderr, "%s: bad stones\n", entry.name.c_str());
             return 2;
         }

@@ -26,9 +26,6 @@ struct WindowTable {
 
 extern const WindowTable kWindowTable;
 
-// Both tables are made at compile time: nothing is left to build.
-inline void buildEvaluationTables() {}
-
 // The most pairs of four-making cells that the scan of one line of the board counts; the
 // threat walk, which makes a Threat of each pair, sizes its list by it.
 inline constexpr int kMostFourPairsPerLine =
