@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds and runs every test: the format check, the optimised build and the sanitizer build with
 # warnings as errors (unit, protocol, search and differential tests), the bench program's
-# signature, the match tool's own tests and a short self-play soak, the Windows builds under
+# signatures on the bench suite and the hard suite, the match tool's own tests and a short self-play soak, the Windows builds under
 # wine, the board page's module and browser tests, and a short fuzz run where those tools are
 # present. Every step runs even when an earlier
 # one failed; the last line gives the totals, each ctest test and each other step counting one.
@@ -68,6 +68,23 @@ bench_signature() {
     }
 }
 
+# Both searches on the positions of the hard suite that the literal search finishes (a time in
+# the suite's last field; "-" marks one it does not finish in 30 s, and those are left out here,
+# some of them still take the brain minutes), compared and signed.
+hard_signature() {
+    awk -F'\t' '!/^#/ && NF >= 4 && $4 != "-"' bench/hard_suite.txt >build/release/hard_comparable.txt
+    build/release/bench/quintet_bench hard build/release/hard_comparable.txt both >build/release/hard.txt || {
+        tail -n 5 build/release/hard.txt
+        return 1
+    }
+    actual=$(sed -n 's/^fast: .* signature \([0-9a-f]*\)$/\1/p' build/release/hard.txt)
+    expected=$(cat bench/hard_signature.txt)
+    [ "$actual" = "$expected" ] || {
+        echo "check: hard-suite signature $actual, recorded $expected (bench/hard_signature.txt)"
+        return 1
+    }
+}
+
 if command -v clang-format >/dev/null 2>&1; then
     step "format check" format_check
 else
@@ -86,6 +103,7 @@ for preset in release sanitize; do
 done
 
 step "bench signature" bench_signature
+step "hard-suite signature" hard_signature
 step "match tool tests" python3 tools/test_match.py
 step "self-play soak" python3 tools/match.py --engine1 build/release/pbrain-quintet \
     --engine2 build/release/pbrain-quintet --games 4 --openings random --seed 1 --turn-ms 5000 --quiet
