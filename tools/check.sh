@@ -1,10 +1,10 @@
 #!/bin/sh
 # Builds and runs every test: the format check, the optimised build and the sanitizer build with
 # warnings as errors (unit, protocol, search and differential tests), the bench program's
-# signatures on the bench suite and the hard suite, the match tool's own tests and a short self-play soak, the Windows builds under
-# wine, the board page's module and browser tests, and a short fuzz run where those tools are
-# present. Every step runs even when an earlier
-# one failed; the last line gives the totals, each ctest test and each other step counting one.
+# signatures on the bench suite and the hard suite, the match tool's own tests and a short
+# self-play soak, the Windows builds under wine, the board page's module and browser tests, and
+# a short fuzz run where those tools are present. Every step runs even when an earlier one
+# failed; the last line gives the totals, each ctest test and each other step counting one.
 set -u
 cd "$(dirname "$0")/.."
 
