@@ -21,6 +21,7 @@
 #include "reference/reference_vcf.h"
 #include "search/search.h"
 #include "search/vcf.h"
+#include "searchers.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUINTET_SANITIZED 1
@@ -56,15 +57,6 @@ std::vector<HardPosition> hardSuite() {
     return suite;
 }
 
-struct Searchers {
-    Position position;
-    LineEvaluationCache cache;
-    RandomSource literalRandom;
-    RandomSource fastRandom;
-    ReferenceSearch literal;
-    Search fast;
-};
-
 class HardSuiteTest : public testing::TestWithParam<HardPosition> {};
 
 TEST_P(HardSuiteTest, FastSearchMatchesLiteral) {
@@ -74,10 +66,7 @@ TEST_P(HardSuiteTest, FastSearchMatchesLiteral) {
         GTEST_SKIP() << "the literal search takes " << entry.literalMs
                      << " ms on it in an optimised build; too slow under the sanitizers";
     }
-    auto s = std::make_unique<Searchers>();
-    s->literal.position = s->fast.position = &s->position;
-    s->literal.random = &s->literalRandom;
-    s->fast.random = &s->fastRandom;
+    auto s = makeSearchers();
     ASSERT_TRUE(layHardPosition(s->position, entry.stones, &s->cache));
     Position before = s->position;
     const int colour = entry.colour;

@@ -13,28 +13,10 @@
 #include "reference/reference_vcf.h"
 #include "search/search.h"
 #include "search/vcf.h"
+#include "searchers.h"
 
 namespace quintet {
 namespace {
-
-struct Searchers {
-    Position position;
-    LineEvaluationCache cache;
-    RandomSource literalRandom;
-    RandomSource fastRandom;
-    ReferenceSearch literal;
-    Search fast;
-};
-
-std::unique_ptr<Searchers> makeSearchers() {
-    auto s = std::make_unique<Searchers>();
-    clearPosition(s->position, &s->cache);
-    s->literal.position = s->fast.position = &s->position;
-    s->literal.random = &s->literalRandom;
-    s->fast.random = &s->fastRandom;
-    clearSearch(s->fast);
-    return s;
-}
 
 // Both solvers on both attackers: the same answer and first move, the Position untouched.
 void expectSolversAgree(Searchers& s, const char* where) {

@@ -54,18 +54,28 @@ format_check() {
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 }
 
+# Runs a bench command that prints a "fast: ... signature X" line and compares X with the one
+# recorded in a file: compare_signature RECORDED OUTPUT COMMAND...
+compare_signature() {
+    recorded=$1
+    output=$2
+    shift 2
+    "$@" >"$output" || {
+        tail -n 5 "$output"
+        return 1
+    }
+    actual=$(sed -n 's/^fast: .* signature \([0-9a-f]*\)$/\1/p' "$output")
+    expected=$(cat "$recorded")
+    [ "$actual" = "$expected" ] || {
+        echo "check: signature $actual, recorded $expected ($recorded)"
+        return 1
+    }
+}
+
 # The brain's moves and node counts on the bench suite, and its agreement with the reference.
 bench_signature() {
-    build/release/bench/quintet_bench both >build/release/bench.txt || {
-        tail -n 5 build/release/bench.txt
-        return 1
-    }
-    actual=$(sed -n 's/^fast: .* signature \([0-9a-f]*\)$/\1/p' build/release/bench.txt)
-    expected=$(cat bench/signature.txt)
-    [ "$actual" = "$expected" ] || {
-        echo "check: bench signature $actual, recorded $expected (bench/signature.txt)"
-        return 1
-    }
+    compare_signature bench/signature.txt build/release/bench.txt \
+        build/release/bench/quintet_bench both
 }
 
 # Both searches on the positions of the hard suite that the literal search finishes (a time in
@@ -73,16 +83,8 @@ bench_signature() {
 # some of them still take the brain minutes), compared and signed.
 hard_signature() {
     awk -F'\t' '!/^#/ && NF >= 4 && $4 != "-"' bench/hard_suite.txt >build/release/hard_comparable.txt
-    build/release/bench/quintet_bench hard build/release/hard_comparable.txt both >build/release/hard.txt || {
-        tail -n 5 build/release/hard.txt
-        return 1
-    }
-    actual=$(sed -n 's/^fast: .* signature \([0-9a-f]*\)$/\1/p' build/release/hard.txt)
-    expected=$(cat bench/hard_signature.txt)
-    [ "$actual" = "$expected" ] || {
-        echo "check: hard-suite signature $actual, recorded $expected (bench/hard_signature.txt)"
-        return 1
-    }
+    compare_signature bench/hard_signature.txt build/release/hard.txt \
+        build/release/bench/quintet_bench hard build/release/hard_comparable.txt both
 }
 
 if command -v clang-format >/dev/null 2>&1; then

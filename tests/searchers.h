@@ -1,0 +1,33 @@
+// The brain's search and the reference side by side on one Position, each with a generator of
+// its own, as the differential tests compare them.
+#pragma once
+
+#include <memory>
+
+#include "eval/position.h"
+#include "reference/reference_search.h"
+#include "search/search.h"
+
+namespace quintet {
+
+struct Searchers {
+    Position position;
+    LineEvaluationCache cache;
+    RandomSource literalRandom;
+    RandomSource fastRandom;
+    ReferenceSearch literal;
+    Search fast;
+};
+
+// Allocated once, as an Engine is: the tables are far too large for the stack.
+inline std::unique_ptr<Searchers> makeSearchers() {
+    auto s = std::make_unique<Searchers>();
+    clearPosition(s->position, &s->cache);
+    s->literal.position = s->fast.position = &s->position;
+    s->literal.random = &s->literalRandom;
+    s->fast.random = &s->fastRandom;
+    clearSearch(s->fast);
+    return s;
+}
+
+}  // namespace quintet
