@@ -179,7 +179,7 @@ bool defenderMadeFour(const VcfSolver& s, int cell) {
     return false;
 }
 
-constexpr uint64_t kRingMask = (uint64_t{1} << kOrderRingBits) - 1;
+constexpr uint64_t kRingMask = (uint64_t{1} << kFailedRingBits) - 1;
 
 // The key of a level: the cells, the defender's Threats, and the attacker's records after
 // `lastThreat` that can still be played or completed, in list order, each run of copies of
@@ -209,19 +209,66 @@ int levelKey(VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
     return length;
 }
 
-// Whether the sequence at `inner` (of `innerLength` keys) is a subsequence of the one at
-// `outer`, both in the ring.
-bool containedIn(const VcfSolver& s, uint64_t inner, int innerLength, uint64_t outer,
-                 int outerLength) {
+// Whether the sequence just written at the ring's end, of `length` keys, is a subsequence of
+// the `outerLength` keys that outerKey(i) gives.
+template <typename OuterKey>
+bool containedIn(const VcfSolver& s, int length, int outerLength, OuterKey&& outerKey) {
     int matched = 0;
-    for (int i = 0; i < outerLength && matched < innerLength; ++i) {
-        if (s.ring[(outer + i) & kRingMask] == s.ring[(inner + matched) & kRingMask]) ++matched;
+    for (int i = 0; i < outerLength && matched < length; ++i) {
+        if (outerKey(i) == s.ring[(s.ringEnd + matched) & kRingMask]) ++matched;
     }
-    return matched == innerLength;
+    return matched == length;
 }
 
 bool stillInRing(const VcfSolver& s, uint64_t start) {
-    return s.ringEnd - start + kLongestKeptSequence <= (uint64_t{1} << kOrderRingBits);
+    return s.ringEnd - start + kLongestKeptSequence <= (uint64_t{1} << kFailedRingBits);
+}
+
+// Entries are written in turn, so entry `number` is still in its slot while fewer than the
+// slot count have been written after it.
+bool stillKept(const VcfSolver& s, uint64_t number) {
+    return number != 0 && s.failedWritten - number < (uint64_t{1} << kFailedEntryBits);
+}
+
+bool containsLatestSequence(const VcfSolver& s, const FailedLevel& entry, int length) {
+    if (entry.length <= kKeysInEntry) {
+        return containedIn(s, length, entry.length, [&](int i) { return entry.keys[i]; });
+    }
+    if (!stillInRing(s, entry.start)) return false;
+    return containedIn(s, length, entry.length,
+                       [&](int i) { return s.ring[(entry.start + i) & kRingMask]; });
+}
+
+// Whether a failed level with this position key holds a sequence that contains the one just
+// written at the ring's end.
+bool containedInFailed(const VcfSolver& s, const uint64_t position[2], int bucket, int length) {
+    uint64_t number = s.newestFailed[bucket];
+    for (int walked = 0; walked < kLongestFailedWalk && stillKept(s, number); ++walked) {
+        const FailedLevel& entry = s.failed[number & ((uint64_t{1} << kFailedEntryBits) - 1)];
+        if (entry.key == position[0] && entry.check == static_cast<uint32_t>(position[1]) &&
+            containsLatestSequence(s, entry, length)) {
+            return true;
+        }
+        number = entry.older;
+    }
+    return false;
+}
+
+// Keeps the sequence just written at the ring's end as a failed level's.
+void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length) {
+    uint64_t number = ++s.failedWritten;
+    FailedLevel& entry = s.failed[number & ((uint64_t{1} << kFailedEntryBits) - 1)];
+    entry.key = position[0];
+    entry.check = static_cast<uint32_t>(position[1]);
+    entry.older = s.newestFailed[bucket];
+    entry.length = static_cast<int16_t>(length);
+    if (length <= kKeysInEntry) {
+        for (int i = 0; i < length; ++i) entry.keys[i] = s.ring[(s.ringEnd + i) & kRingMask];
+    } else {
+        entry.start = s.ringEnd;
+        s.ringEnd += static_cast<uint64_t>(length);
+    }
+    s.newestFailed[bucket] = number;
 }
 
 bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
@@ -237,25 +284,17 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
 
     uint64_t position[2] = {s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker),
                             s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker)};
-    int set = static_cast<int>(position[0] >> (64 - kOrderBits));
-    uint64_t start = s.ringEnd;
+    int bucket = static_cast<int>(position[0] >> (64 - kFailedBucketBits));
     bool kept = length <= kLongestKeptSequence;
-    if (kept) {
-        for (const OrderEntry& order : s.orders[set]) {
-            if (order.key[0] != position[0] || order.key[1] != position[1]) continue;
-            if (!stillInRing(s, order.start)) continue;
-            if (containedIn(s, start, length, order.start, order.length)) return false;
-        }
-        s.ringEnd += static_cast<uint64_t>(length);
-    }
+    if (kept && containedInFailed(s, position, bucket, length)) return false;
 
     bool result = searchLevel(s, attacker, nullptr, lastThreat);
     LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
     slot = {{key[0], key[1]}, static_cast<int8_t>(result)};
-    if (!result && kept && stillInRing(s, start)) {
-        int way = s.nextWay[set];
-        s.nextWay[set] = static_cast<int8_t>((way + 1) % kOrderWays);
-        s.orders[set][way] = {{position[0], position[1]}, start, static_cast<int16_t>(length)};
+    if (!result && kept) {
+        // The search wrote over the sequence; every try is undone, so it is made again.
+        levelKey(s, attacker, lastThreat, key);
+        keepFailed(s, position, bucket, length);
     }
     return result;
 }
@@ -352,8 +391,8 @@ void clearVcfSolver(VcfSolver& s) {
     std::memset(s.defenderCopies, 0, sizeof s.defenderCopies);
     std::memset(s.memo, 0, sizeof s.memo);
     for (LevelEntry& entry : s.levels) entry.result = -1;
-    std::memset(s.orders, 0, sizeof s.orders);
-    std::memset(s.nextWay, 0, sizeof s.nextWay);
+    std::memset(s.newestFailed, 0, sizeof s.newestFailed);
+    s.failedWritten = 0;
     s.ringEnd = 0;
     std::memset(s.walks, 0, sizeof s.walks);
     s.list.count = 0;

@@ -53,22 +53,34 @@ struct LevelEntry {
 };
 
 // Failed levels kept with their sequence of playable records, so that a level whose sequence
-// is contained in a failed one's, with the same cells and defender's Threats, fails at once:
-// 2^14 sets of 4 entries of 32 bytes (2 MiB), replaced in turn, and the sequences in a ring
-// of 2^20 keys (2 MiB), each entry valid while its sequence has not been written over.
-// Longer sequences than kLongestKeptSequence are not kept.
-constexpr int kOrderBits = 14;
-constexpr int kOrderWays = 4;
-constexpr int kOrderRingBits = 20;
+// is contained in a failed one's, with the same cells and defender's Threats, fails at once.
+// One position can fail under hundreds of sequences, so each of 2^16 buckets chains its
+// entries newest first and a lookup meets every sequence kept for the position. Entries are
+// written in turn into 2^19 slots of 32 bytes (16 MiB); sequences of up to four keys (most
+// of them) are kept in their entry, longer ones in a ring of 2^21 keys (4 MiB). A link to an
+// entry written over ends a walk, a sequence written over is passed, and a walk looks at no
+// more than kLongestFailedWalk entries. Sequences longer than kLongestKeptSequence are not
+// kept.
+constexpr int kFailedBucketBits = 16;
+constexpr int kFailedEntryBits = 19;
+constexpr int kFailedRingBits = 21;
+constexpr int kKeysInEntry = 4;
 constexpr int kLongestKeptSequence = 1024;
+constexpr int kLongestFailedWalk = 512;
 
-struct OrderEntry {
-    uint64_t key[2];  // the cells, the defender's Threats and the attacker; 0 when unused
-    uint64_t start;   // where its sequence begins among all keys ever written to the ring
+struct FailedLevel {
+    uint64_t key;    // the cells, the defender's Threats and the attacker
+    uint64_t older;  // the number of the bucket's next older entry, 0 for none
+    union {
+        int16_t keys[kKeysInEntry];  // a sequence of up to kKeysInEntry keys
+        uint64_t start;              // a longer one's start among all keys ever written to the ring
+    };
+    uint32_t check;  // the low half of the position's second key
     int16_t length;
 };
+static_assert(sizeof(FailedLevel) == 32, "the failed levels' size is stated above");
 
-// About 8.4 MiB in all, with the list and its per-record arrays (sized like the list, see
+// About 24.9 MiB in all, with the list and its per-record arrays (sized like the list, see
 // threat_walk.h) at 0.55 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
@@ -86,10 +98,11 @@ struct VcfSolver {
     int defenderCopies[kThreatKeyCount];  // records of each defender Threat in the list
     MemoEntry memo[1 << kMemoBits];
     LevelEntry levels[1 << kLevelMemoBits];
-    OrderEntry orders[1 << kOrderBits][kOrderWays];
-    int16_t ring[1 << kOrderRingBits];
+    FailedLevel failed[1 << kFailedEntryBits];      // entry number n (from 1) in slot n mod size
+    uint64_t newestFailed[1 << kFailedBucketBits];  // the number of each bucket's newest entry
+    uint64_t failedWritten;                         // entries written so far
+    int16_t ring[1 << kFailedRingBits];
     uint64_t ringEnd;  // keys written to the ring so far
-    int8_t nextWay[1 << kOrderBits];
     LineWalk walks[1 << kWalkCacheBits];
     SearchCounters counters;  // calls and Threat records only
 };
