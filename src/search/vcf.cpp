@@ -254,8 +254,10 @@ bool containedInFailed(const VcfSolver& s, const uint64_t position[2], int bucke
     return false;
 }
 
-// Keeps the sequence just written at the ring's end as a failed level's.
-void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length) {
+// Keeps a failed level: a sequence of up to kKeysInEntry keys from `keys`, a longer one left
+// in the ring at `start`.
+void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length,
+                const int16_t* keys, uint64_t start) {
     uint64_t number = ++s.failedWritten;
     FailedLevel& entry = s.failed[number & ((uint64_t{1} << kFailedEntryBits) - 1)];
     entry.key = position[0];
@@ -263,10 +265,9 @@ void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length
     entry.older = s.newestFailed[bucket];
     entry.length = static_cast<int16_t>(length);
     if (length <= kKeysInEntry) {
-        for (int i = 0; i < length; ++i) entry.keys[i] = s.ring[(s.ringEnd + i) & kRingMask];
+        for (int i = 0; i < length; ++i) entry.keys[i] = keys[i];
     } else {
-        entry.start = s.ringEnd;
-        s.ringEnd += static_cast<uint64_t>(length);
+        entry.start = start;
     }
     s.newestFailed[bucket] = number;
 }
@@ -287,14 +288,21 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     int bucket = static_cast<int>(position[0] >> (64 - kFailedBucketBits));
     bool kept = length <= kLongestKeptSequence;
     if (kept && containedInFailed(s, position, bucket, length)) return false;
+    // The levels below write their sequences after this one: a long one stays in the ring, a
+    // short one is put aside.
+    int16_t keys[kKeysInEntry];
+    uint64_t start = s.ringEnd;
+    if (length > kKeysInEntry) {
+        if (kept) s.ringEnd += static_cast<uint64_t>(length);
+    } else {
+        for (int i = 0; i < length; ++i) keys[i] = s.ring[(start + i) & kRingMask];
+    }
 
     bool result = searchLevel(s, attacker, nullptr, lastThreat);
     LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
     slot = {{key[0], key[1]}, static_cast<int8_t>(result)};
-    if (!result && kept) {
-        // The search wrote over the sequence; every try is undone, so it is made again.
-        levelKey(s, attacker, lastThreat, key);
-        keepFailed(s, position, bucket, length);
+    if (!result && kept && (length <= kKeysInEntry || stillInRing(s, start))) {
+        keepFailed(s, position, bucket, length, keys, start);
     }
     return result;
 }

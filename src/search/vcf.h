@@ -54,14 +54,15 @@ struct LevelEntry {
 
 // Failed levels kept with their sequence of playable records, so that a level whose sequence
 // is contained in a failed one's, with the same cells and defender's Threats, fails at once.
-// One position can fail under hundreds of sequences, so each of 2^16 buckets chains its
-// entries newest first and a lookup meets every sequence kept for the position. Entries are
-// written in turn into 2^19 slots of 32 bytes (16 MiB); sequences of up to four keys (most
-// of them) are kept in their entry, longer ones in a ring of 2^21 keys (4 MiB). A link to an
-// entry written over ends a walk, a sequence written over is passed, and a walk looks at no
-// more than kLongestFailedWalk entries. Sequences longer than kLongestKeptSequence are not
-// kept.
-constexpr int kFailedBucketBits = 16;
+// One position can fail under hundreds of sequences, so each of 2^19 buckets (4 MiB; as many
+// as entries, so that a walk meets few entries of other positions, each a cache miss) chains
+// its entries newest first, and a lookup meets every sequence kept for the position. Entries
+// are written in turn into 2^19 slots of 32 bytes (16 MiB); sequences of up to four keys
+// (most of them) are kept in their entry, longer ones in a ring of 2^21 keys (4 MiB). A link
+// to an entry written over ends a walk, a sequence written over is passed, and a walk looks
+// at no more than kLongestFailedWalk entries. Sequences longer than kLongestKeptSequence are
+// not kept.
+constexpr int kFailedBucketBits = 19;
 constexpr int kFailedEntryBits = 19;
 constexpr int kFailedRingBits = 21;
 constexpr int kKeysInEntry = 4;
@@ -80,7 +81,7 @@ struct FailedLevel {
 };
 static_assert(sizeof(FailedLevel) == 32, "the failed levels' size is stated above");
 
-// About 24.9 MiB in all, with the list and its per-record arrays (sized like the list, see
+// About 28.4 MiB in all, with the list and its per-record arrays (sized like the list, see
 // threat_walk.h) at 0.55 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
