@@ -230,6 +230,11 @@ bool stillKept(const VcfSolver& s, uint64_t number) {
     return number != 0 && s.failedWritten - number < (uint64_t{1} << kFailedEntryBits);
 }
 
+// The slot of entry `number`.
+uint64_t failedSlot(uint64_t number) {
+    return number & ((uint64_t{1} << kFailedEntryBits) - 1);
+}
+
 bool containsLatestSequence(const VcfSolver& s, const FailedLevel& entry, int length) {
     if (entry.length <= kKeysInEntry) {
         return containedIn(s, length, entry.length, [&](int i) { return entry.keys[i]; });
@@ -244,7 +249,7 @@ bool containsLatestSequence(const VcfSolver& s, const FailedLevel& entry, int le
 bool containedInFailed(const VcfSolver& s, const uint64_t position[2], int bucket, int length) {
     uint64_t number = s.newestFailed[bucket];
     for (int walked = 0; walked < kLongestFailedWalk && stillKept(s, number); ++walked) {
-        const FailedLevel& entry = s.failed[number & ((uint64_t{1} << kFailedEntryBits) - 1)];
+        const FailedLevel& entry = s.failed[failedSlot(number)];
         if (entry.key == position[0] && entry.check == static_cast<uint32_t>(position[1]) &&
             containsLatestSequence(s, entry, length)) {
             return true;
@@ -259,7 +264,7 @@ bool containedInFailed(const VcfSolver& s, const uint64_t position[2], int bucke
 void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length,
                 const int16_t* keys, uint64_t start) {
     uint64_t number = ++s.failedWritten;
-    FailedLevel& entry = s.failed[number & ((uint64_t{1} << kFailedEntryBits) - 1)];
+    FailedLevel& entry = s.failed[failedSlot(number)];
     entry.key = position[0];
     entry.check = static_cast<uint32_t>(position[1]);
     entry.older = s.newestFailed[bucket];
