@@ -1,14 +1,16 @@
-// Every input that fuzzing found, kept in fuzz/crashes, replayed through the command loop: with
-// the brain's search at its own depth, then with the brain's search and the reference search at
-// the differential fuzz target's depth. Each session is checked as the fuzz targets check it:
-// every reply line is one the brain may write, every think picks an empty cell of its colour
-// and leaves the Position as it was, the move replies are the thinks' moves, and the final
-// Position equals one rebuilt from its cells. The two searches must write the same replies,
-// leave the same Position and generator state and pick the same move on it.
+// Every input that fuzzing found replayed through the command loop: with the brain's search at
+// its own depth, then with the brain's search and the reference search at the differential fuzz
+// target's depth. Each session is checked as the fuzz targets check it: every reply line is one
+// the brain may write, every think picks an empty cell of its colour and leaves the Position as
+// it was, the move replies are the thinks' moves, and the final Position equals one rebuilt from
+// its cells. The two searches must write the same replies, leave the same Position and generator
+// state and pick the same move on it.
 //
-// A file whose name starts with "slow-" holds a position on which the brain's search thinks for
-// seconds at its own depth: it is replayed at the compared depth alone, and its time is the
-// bench's business.
+// The findings in fuzz/crashes are replayed at both depths. Those in fuzz/slow, and those in
+// fuzz/crashes whose name starts with "slow-", hold positions on which the brain's search thinks
+// for seconds at its own depth: they are replayed at the compared depth alone, and their time is
+// the bench's business. The campaign findings that fuzz/slow/unreplayed.txt lists are skipped:
+// the brain's search takes too long on them even at the compared depth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "protocol/command_loop.h"
 #include "protocol/engine.h"
 #include "protocol/input.h"
+#include "reference/reference_candidates.h"
 #include "reference/reference_engine.h"
 #include "reference/reference_vcf.h"
 #include "search/search.h"
@@ -36,19 +39,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> findingNames() {
-    std::vector<std::string> names;
-    fs::path dir = fs::path(QUINTET_SOURCE_DIR) / "fuzz" / "crashes";
-    if (!fs::is_directory(dir)) return names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+// A finding's path below fuzz/, and whether it is replayed at the compared depth alone.
+struct Finding {
+    std::string path;
+    bool slow;
+};
+
+bool isNote(const std::string& name) {
+    return name.ends_with(".md") || name.ends_with(".txt");
 }
 
-std::string readFinding(const std::string& name) {
-    std::ifstream file(fs::path(QUINTET_SOURCE_DIR) / "fuzz" / "crashes" / name, std::ios::binary);
+// The findings of one directory below fuzz/, in name order; the notes beside them are not
+// inputs.
+void addFindings(std::vector<Finding>& findings, const std::string& directory, bool slow) {
+    fs::path dir = fs::path(QUINTET_SOURCE_DIR) / "fuzz" / directory;
+    if (!fs::is_directory(dir)) return;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && !isNote(name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        findings.push_back({directory + "/" + name, slow || name.rfind("slow-", 0) == 0});
+    }
+}
+
+std::vector<Finding> findings() {
+    std::vector<Finding> all;
+    addFindings(all, "crashes", false);
+    addFindings(all, "slow", true);
+    addFindings(all, "slow/campaign", true);
+    return all;
+}
+
+// The campaign findings that the replay skips, as fuzz/slow/unreplayed.txt lists them: paths
+// below fuzz/.
+std::vector<std::string> unreplayed() {
+    std::ifstream list(fs::path(QUINTET_SOURCE_DIR) / "fuzz" / "slow" / "unreplayed.txt");
+    std::vector<std::string> paths;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        paths.push_back("slow/campaign/" + line.substr(0, line.find(' ')));
+    }
+    return paths;
+}
+
+std::string readFinding(const Finding& finding) {
+    std::ifstream file(fs::path(QUINTET_SOURCE_DIR) / "fuzz" / finding.path, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
@@ -64,20 +103,22 @@ bool fullBoard(const Position& position) {
 constexpr int kCompareDepth = 3;
 
 // The reference VCF solver tries the attacker's Threat records in every increasing order, so its
-// work can double with each record: past this many at the root of a think the two searches are
-// not compared, since the reference could take hours. At 15 or fewer one call took under a
-// millisecond, optimised, on every board of a half-hour corpus.
-constexpr int kReferenceThreatLimit = 15;
+// work can double with each record: past this many at the start of any of a think's VCF calls
+// the two searches are not compared, since the reference could take hours. The differential
+// fuzz target stops at the same count; one finding's call from 15 records ran for minutes.
+constexpr int kReferenceThreatLimit = 12;
 
 struct BeyondReach {
     int threats;
 };
 
-// The Threat records that the reference solver starts from: every stone's four lines.
-int startingThreats(const Position& position, int attacker) {
+// The Threat records that the reference solver starts from: every stone's four lines, with
+// `extra` placed too when it is on the board.
+int startingThreats(const Position& position, int attacker, Move extra = {-1, -1, 0}) {
     auto list = std::make_unique<ThreatList>();
     int8_t cells[kCellCount];
     std::memcpy(cells, position.cells, sizeof cells);
+    if (extra.x >= 0) cells[cellIndex(extra.x, extra.y)] = static_cast<int8_t>(extra.colour);
     SearchCounters counters;
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (cells[cell] != 0) {
@@ -88,6 +129,20 @@ int startingThreats(const Position& position, int attacker) {
     int count = 0;
     for (int t = 0; t < list->count; ++t) count += list->threats[t].owner == attacker;
     return count;
+}
+
+// The most records that any VCF call of a reference think at the compared depth starts from:
+// the root asks for the mover's win, then for the opponent's after each root candidate, whose
+// stone adds the walks of its lines and so can add records of either colour.
+int mostStartingThreats(const Position& position, int colour) {
+    static_assert(kCompareDepth < kVcfCheckDepth, "deeper nodes would ask too");
+    int most = startingThreats(position, colour);
+    auto list = std::make_unique<MoveList>();
+    int count = collectCandidatesReference(position, colour, *list, kMinimumLevel);
+    for (int i = 0; i < count; ++i) {
+        most = std::max(most, startingThreats(position, opponent(colour), list->moves[i]));
+    }
+    return most;
 }
 
 struct Think {
@@ -111,10 +166,7 @@ bool watchedThink(void* context, Move& move, int depth) {
     std::memcpy(watch.before.get(), &position, sizeof position);
     int colour = move.colour;
     if (watch.bounded) {
-        // The opponent's solver, asked after each root candidate, starts from no more records
-        // than at the root: the candidate's stone only blocks the opponent's lines.
-        int threats = std::max(startingThreats(position, colour),
-                               startingThreats(position, opponent(colour)));
+        int threats = mostStartingThreats(position, colour);
         if (threats > kReferenceThreatLimit) throw BeyondReach{threats};
     }
     auto start = std::chrono::steady_clock::now();
@@ -281,11 +333,16 @@ void replay(Session& run, const std::string& bytes) {
     run.final.moved = run.engine.think(run.final.move);
 }
 
-class FuzzReplay : public ::testing::TestWithParam<std::string> {};
+class FuzzReplay : public ::testing::TestWithParam<Finding> {};
 
 TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
+    static const std::vector<std::string> skipped = unreplayed();
+    if (std::find(skipped.begin(), skipped.end(), GetParam().path) != skipped.end()) {
+        GTEST_SKIP() << "the brain's search thinks for seconds to minutes on it: see "
+                        "fuzz/slow/unreplayed.txt";
+    }
     std::string bytes = readFinding(GetParam());
-    bool slow = GetParam().rfind("slow-", 0) == 0;
+    bool slow = GetParam().slow;
     std::unique_ptr<Session> own = makeSession(Searcher::Brain, kRootDepth);
     if (!slow) {
         SCOPED_TRACE("the brain's search at its own depth");
@@ -304,6 +361,16 @@ TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
     } catch (const BeyondReach& beyond) {
         beyondReach = beyond.threats;
     }
+    // Up to a think beyond reach, the two sessions ran the same commands with the same answers.
+    const std::vector<Think>& compared = reference->watch.thinks;
+    ASSERT_LE(compared.size(), brain->watch.thinks.size());
+    for (std::size_t i = 0; i < compared.size(); ++i) {
+        EXPECT_EQ(brain->watch.thinks[i].moved, compared[i].moved) << "think " << i;
+        EXPECT_EQ(brain->watch.thinks[i].move.x, compared[i].move.x) << "think " << i;
+        EXPECT_EQ(brain->watch.thinks[i].move.y, compared[i].move.y) << "think " << i;
+    }
+    EXPECT_EQ(brain->output.compare(0, reference->output.size(), reference->output), 0)
+        << "the reference's replies are not where the brain's start";
     if (beyondReach == 0) {
         EXPECT_EQ(brain->output, reference->output);
         EXPECT_TRUE(samePosition(brain->engine.position, reference->engine.position))
@@ -314,7 +381,7 @@ TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
         EXPECT_EQ(brain->final.move.y, reference->final.move.y);
     }
     // Figures, not checks: timed assertions have no place in a test.
-    std::printf("%s: ", GetParam().c_str());
+    std::printf("%s: ", GetParam().path.c_str());
     if (!slow) {
         std::printf("%zu thinks, the slowest %.1f ms at depth %d; ", own->watch.thinks.size(),
                     own->watch.slowestMs, kRootDepth);
@@ -322,18 +389,27 @@ TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
     if (beyondReach == 0) {
         std::printf("compared with the reference search\n");
     } else {
-        std::printf("not compared: a think of %d Threat records, beyond the reference's reach\n",
-                    beyondReach);
+        std::printf(
+            "compared for %zu thinks, then one of %d Threat records, beyond the "
+            "reference's reach\n",
+            compared.size(), beyondReach);
     }
 }
 
 TEST(FuzzReplayFiles, TheFindingsAreThere) {
-    EXPECT_FALSE(findingNames().empty()) << "no file in " << QUINTET_SOURCE_DIR << "/fuzz/crashes";
+    std::vector<Finding> all = findings();
+    EXPECT_FALSE(all.empty()) << "no file in " << QUINTET_SOURCE_DIR << "/fuzz/crashes";
+    std::vector<std::string> skipped = unreplayed();
+    for (const std::string& path : skipped) {
+        bool found = std::any_of(all.begin(), all.end(),
+                                 [&](const Finding& finding) { return finding.path == path; });
+        EXPECT_TRUE(found) << "listed as unreplayed but not a finding: " << path;
+    }
 }
 
-// The file name, with every character outside [A-Za-z0-9] made an underscore.
-std::string testName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
+// The path below fuzz/, with every character outside [A-Za-z0-9] made an underscore.
+std::string testName(const ::testing::TestParamInfo<Finding>& info) {
+    std::string name = info.param.path;
     for (char& c : name) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!plain) c = '_';
@@ -341,7 +417,11 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Crashes, FuzzReplay, ::testing::ValuesIn(findingNames()), testName);
+void PrintTo(const Finding& finding, std::ostream* out) {
+    *out << finding.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Findings, FuzzReplay, ::testing::ValuesIn(findings()), testName);
 
 }  // namespace
 }  // namespace quintet
