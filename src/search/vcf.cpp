@@ -36,7 +36,7 @@
 // sequence is contained in a kept one's, under the same cells and defender's Threats, fails
 // without a search. Orders that start from different places in the start-up list or append
 // the same walks around each other reach such nested sequences far more often than equal
-// ones.
+// ones. Levels of one record are neither kept nor looked for: trying it costs less.
 #include "search/vcf.h"
 
 #include <cstring>
@@ -283,6 +283,9 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
 bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     uint64_t key[2];
     int length = levelKey(s, attacker, lastThreat, key);
+    // With no record left to play the walk tries nothing. Most levels of a failing search end
+    // there, and remembering them would only push useful entries out of the tables.
+    if (length == 0) return false;
     LevelEntry& entry = s.levels[key[0] >> (64 - kLevelMemoBits)];
     if (entry.result >= 0 && entry.key[0] == key[0] && entry.key[1] == key[1]) {
         return entry.result == 1;
@@ -291,7 +294,9 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     uint64_t position[2] = {s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker),
                             s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker)};
     int bucket = static_cast<int>(position[0] >> (64 - kFailedBucketBits));
-    bool kept = length <= kLongestKeptSequence;
+    // A single record is met in many failed sequences of the position, so finding one costs
+    // a walk of its entries, more than the two tries that it would spare.
+    bool kept = length > 1 && length <= kLongestKeptSequence;
     if (kept && containedInFailed(s, position, bucket, length)) return false;
     // The levels below write their sequences after this one: a long one stays in the ring, a
     // short one is put aside.
