@@ -214,7 +214,8 @@ int levelKey(VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
 template <typename OuterKey>
 bool containedIn(const VcfSolver& s, int length, int outerLength, OuterKey&& outerKey) {
     int matched = 0;
-    for (int i = 0; i < outerLength && matched < length; ++i) {
+    // Stops as soon as the outer keys left are fewer than the keys still to match.
+    for (int i = 0; matched < length && outerLength - i >= length - matched; ++i) {
         if (outerKey(i) == s.ring[(s.ringEnd + matched) & kRingMask]) ++matched;
     }
     return matched == length;
