@@ -67,7 +67,7 @@ constexpr int kFailedEntryBits = 19;
 constexpr int kFailedRingBits = 21;
 constexpr int kKeysInEntry = 4;
 constexpr int kLongestKeptSequence = 1024;
-constexpr int kLongestFailedWalk = 512;
+constexpr int kLongestFailedWalk = 64;
 
 struct FailedLevel {
     uint64_t key;    // the cells, the defender's Threats and the attacker
