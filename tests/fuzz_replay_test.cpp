@@ -39,10 +39,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A finding's path below fuzz/, and whether it is replayed at the compared depth alone.
+// How a finding is replayed: at both depths, at the compared depth alone (the brain's search
+// thinks for seconds on it at its own depth), or not at all (fuzz/slow/unreplayed.txt).
+enum class Replay { BothDepths, ComparedDepth, Skipped };
+
+// A finding's path below fuzz/ and how it is replayed.
 struct Finding {
     std::string path;
-    bool slow;
+    Replay replay;
 };
 
 bool isNote(const std::string& name) {
@@ -51,7 +55,8 @@ bool isNote(const std::string& name) {
 
 // The findings of one directory below fuzz/, in name order; the notes beside them are not
 // inputs.
-void addFindings(std::vector<Finding>& findings, const std::string& directory, bool slow) {
+void addFindings(std::vector<Finding>& findings, const std::string& directory, bool slow,
+                 const std::vector<std::string>& skipped) {
     fs::path dir = fs::path(QUINTET_SOURCE_DIR) / "fuzz" / directory;
     if (!fs::is_directory(dir)) return;
     std::vector<std::string> names;
@@ -61,16 +66,14 @@ void addFindings(std::vector<Finding>& findings, const std::string& directory, b
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        findings.push_back({directory + "/" + name, slow || name.rfind("slow-", 0) == 0});
+        std::string path = directory + "/" + name;
+        Replay replay =
+            slow || name.rfind("slow-", 0) == 0 ? Replay::ComparedDepth : Replay::BothDepths;
+        if (std::find(skipped.begin(), skipped.end(), path) != skipped.end()) {
+            replay = Replay::Skipped;
+        }
+        findings.push_back({path, replay});
     }
-}
-
-std::vector<Finding> findings() {
-    std::vector<Finding> all;
-    addFindings(all, "crashes", false);
-    addFindings(all, "slow", true);
-    addFindings(all, "slow/campaign", true);
-    return all;
 }
 
 // The campaign findings that the replay skips, as fuzz/slow/unreplayed.txt lists them: paths
@@ -84,6 +87,15 @@ std::vector<std::string> unreplayed() {
         paths.push_back("slow/campaign/" + line.substr(0, line.find(' ')));
     }
     return paths;
+}
+
+std::vector<Finding> findings() {
+    std::vector<Finding> all;
+    std::vector<std::string> skipped = unreplayed();
+    addFindings(all, "crashes", false, skipped);
+    addFindings(all, "slow", true, skipped);
+    addFindings(all, "slow/campaign", true, skipped);
+    return all;
 }
 
 std::string readFinding(const Finding& finding) {
@@ -113,21 +125,22 @@ struct BeyondReach {
 };
 
 // The Threat records that the reference solver starts from: every stone's four lines, with
-// `extra` placed too when it is on the board.
-int startingThreats(const Position& position, int attacker, Move extra = {-1, -1, 0}) {
-    auto list = std::make_unique<ThreatList>();
+// `extra` placed too when it is on the board; `list` is scratch.
+int startingThreats(const Position& position, int attacker, ThreatList& list,
+                    Move extra = {-1, -1, 0}) {
+    list.count = 0;
     int8_t cells[kCellCount];
     std::memcpy(cells, position.cells, sizeof cells);
     if (extra.x >= 0) cells[cellIndex(extra.x, extra.y)] = static_cast<int8_t>(extra.colour);
     SearchCounters counters;
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (cells[cell] != 0) {
-            placeAndCollect(cells, {cell / kBoardSize, cell % kBoardSize, cells[cell]}, *list,
+            placeAndCollect(cells, {cell / kBoardSize, cell % kBoardSize, cells[cell]}, list,
                             counters);
         }
     }
     int count = 0;
-    for (int t = 0; t < list->count; ++t) count += list->threats[t].owner == attacker;
+    for (int t = 0; t < list.count; ++t) count += list.threats[t].owner == attacker;
     return count;
 }
 
@@ -136,11 +149,13 @@ int startingThreats(const Position& position, int attacker, Move extra = {-1, -1
 // stone adds the walks of its lines and so can add records of either colour.
 int mostStartingThreats(const Position& position, int colour) {
     static_assert(kCompareDepth < kVcfCheckDepth, "deeper nodes would ask too");
-    int most = startingThreats(position, colour);
+    auto threats = std::make_unique<ThreatList>();
+    int most = startingThreats(position, colour, *threats);
     auto list = std::make_unique<MoveList>();
     int count = collectCandidatesReference(position, colour, *list, kMinimumLevel);
     for (int i = 0; i < count; ++i) {
-        most = std::max(most, startingThreats(position, opponent(colour), list->moves[i]));
+        most =
+            std::max(most, startingThreats(position, opponent(colour), *threats, list->moves[i]));
     }
     return most;
 }
@@ -336,13 +351,12 @@ void replay(Session& run, const std::string& bytes) {
 class FuzzReplay : public ::testing::TestWithParam<Finding> {};
 
 TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
-    static const std::vector<std::string> skipped = unreplayed();
-    if (std::find(skipped.begin(), skipped.end(), GetParam().path) != skipped.end()) {
+    if (GetParam().replay == Replay::Skipped) {
         GTEST_SKIP() << "the brain's search thinks for seconds to minutes on it: see "
                         "fuzz/slow/unreplayed.txt";
     }
     std::string bytes = readFinding(GetParam());
-    bool slow = GetParam().slow;
+    bool slow = GetParam().replay == Replay::ComparedDepth;
     std::unique_ptr<Session> own = makeSession(Searcher::Brain, kRootDepth);
     if (!slow) {
         SCOPED_TRACE("the brain's search at its own depth");
@@ -399,10 +413,10 @@ TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
 TEST(FuzzReplayFiles, TheFindingsAreThere) {
     std::vector<Finding> all = findings();
     EXPECT_FALSE(all.empty()) << "no file in " << QUINTET_SOURCE_DIR << "/fuzz/crashes";
-    std::vector<std::string> skipped = unreplayed();
-    for (const std::string& path : skipped) {
-        bool found = std::any_of(all.begin(), all.end(),
-                                 [&](const Finding& finding) { return finding.path == path; });
+    for (const std::string& path : unreplayed()) {
+        bool found = std::any_of(all.begin(), all.end(), [&](const Finding& finding) {
+            return finding.path == path && finding.replay == Replay::Skipped;
+        });
         EXPECT_TRUE(found) << "listed as unreplayed but not a finding: " << path;
     }
 }
