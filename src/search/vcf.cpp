@@ -372,6 +372,15 @@ void collectStartingThreats(VcfSolver& s) {
     }
 }
 
+// The attacker's Threats in the start-up list, each counted once.
+int distinctThreats(const VcfSolver& s, int attacker) {
+    int count = 0;
+    for (int t = 0; t < s.list.count; ++t) {
+        count += s.list.threats[t].owner == attacker && s.previousCopy[t] == kNoRecord;
+    }
+    return count;
+}
+
 }  // namespace
 
 bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
@@ -391,7 +400,10 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
         collectStartingThreats(s);
         s.cellsKey[0] = position.hash;
         s.cellsKey[1] = position.check;
-        result = searchLevel(s, attacker, &first, -1);
+        if (distinctThreats(s, attacker) < kFewestThreatsForProof ||
+            freeFoursMayWin(s.freeFours, position.cells, attacker)) {
+            result = searchLevel(s, attacker, &first, -1);
+        }
         truncate(s, 0);
     }
     memo = {position.hash,
@@ -416,6 +428,7 @@ void clearVcfSolver(VcfSolver& s) {
     std::memset(s.walks, 0, sizeof s.walks);
     s.list.count = 0;
     s.defenderKeys[0] = s.defenderKeys[1] = 0;
+    clearFreeFours(s.freeFours);
     s.counters = {};
 }
 

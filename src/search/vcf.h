@@ -8,6 +8,7 @@
 
 #include "eval/lines.h"
 #include "eval/position.h"
+#include "search/free_fours.h"
 #include "search/search_common.h"
 #include "search/threat_walk.h"
 
@@ -17,6 +18,10 @@ namespace quintet {
 // directions, one to four cells on) and its owner.
 constexpr int kThreatKeyCount = kCellCount * 16 * 2;
 constexpr int kNoRecord = -1;
+
+// With fewer distinct Threats than this the search is cheaper than the free-fours proof (at
+// most about 150 levels on the bench positions), so the proof is not asked.
+constexpr int kFewestThreatsForProof = 6;
 
 // 2^15 remembered answers of whole positions, 24 bytes each (768 KiB), replaced on collision;
 // a hit is verified by the second key.
@@ -105,6 +110,7 @@ struct VcfSolver {
     int16_t ring[1 << kFailedRingBits];
     uint64_t ringEnd;  // keys written to the ring so far
     LineWalk walks[1 << kWalkCacheBits];
+    FreeFours freeFours;
     SearchCounters counters;  // calls and Threat records only
 };
 

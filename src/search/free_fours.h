@@ -1,0 +1,57 @@
+// A quick proof that a colour cannot win by continuous fours, even in a game that is easier for
+// it than the VCF solver's: the free-fours game, where the attacker may play the fours of its
+// threat windows in any order and the defender only blocks. Where this game has no win, neither
+// has the solver, and the solver's search (which tries the fours in every order that its list
+// allows) can be skipped.
+#pragma once
+
+#include <cstdint>
+
+#include "eval/board.h"
+
+namespace quintet {
+
+// The five-cell windows of the board's lines (not the eight-cell windows of the window table): 320
+// along each of the two axes and 256 along each diagonal. A cell lies in at most five windows of
+// each direction.
+constexpr int kFiveWindowCount = 1152;
+constexpr int kFiveWindowsThroughCell = 5 * kDirectionCount;
+
+// A search of the free-fours game that visits more states than this gives up and answers "may
+// win": the proof is worth having only where it is quick.
+constexpr int kFreeFoursNodeBudget = 400;
+
+// 2^12 remembered states that have no win, 16 bytes each (64 KiB), replaced on collision.
+constexpr int kFreeFoursMemoBits = 12;
+
+struct FreeFoursMemoEntry {
+    uint64_t key;
+    uint32_t generation;  // the search that wrote it; entries of earlier searches are stale
+};
+
+// The state of one proof, about 100 KiB; kept with the VCF solver and reused by every call.
+struct FreeFours {
+    int8_t cells[kCellCount];      // a copy of the board, with the trial stones of the search
+    int8_t own[kFiveWindowCount];  // the attacker's stones in each window
+    int8_t other[kFiveWindowCount];
+    uint8_t fillable[kFiveWindowCount];  // bit k: the window's cell k may receive an attacker stone
+    uint8_t mayBeThreat[kFiveWindowCount];
+    uint8_t mayBeFour[kFiveWindowCount];
+    int16_t pending[kFiveWindowCount];     // windows that first became possible threats, each once
+    int16_t parent[kFiveWindowCount];      // the union-find forest of the components
+    int16_t nextMember[kFiveWindowCount];  // the next window of the same component, or -1
+    int16_t members[kFiveWindowCount];     // the windows of the component under search
+    int memberCount;
+    int nodes;
+    uint32_t generation;
+    FreeFoursMemoEntry memo[1 << kFreeFoursMemoBits];
+};
+
+// Empties the memo; required once before the first call.
+void clearFreeFours(FreeFours& proof);
+
+// False only when `attacker` has provably no win in the free-fours game on these cells, and so
+// no win by continuous fours; true when it may have one. The cells are not written.
+bool freeFoursMayWin(FreeFours& proof, const int8_t* cells, int attacker);
+
+}  // namespace quintet
