@@ -121,23 +121,41 @@ const Case kCases[] = {
      false},
 };
 
+// The start-up list of the VCF solvers: every stone's four lines walked.
+void collectStartUpList(int8_t* cells, ThreatList& list) {
+    list.count = 0;
+    SearchCounters counters;
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        int stone = cells[cell];
+        if (stone > 0) {
+            placeAndCollect(cells, {cell / kBoardSize, cell % kBoardSize, stone}, list, counters);
+        }
+    }
+}
+
+bool mayWin(FreeFours& proof, int8_t* cells, int attacker, ThreatList& list) {
+    collectStartUpList(cells, list);
+    return freeFoursMayWin(proof, cells, attacker, list.threats, list.count);
+}
+
 class FreeFoursCaseTest : public testing::TestWithParam<Case> {};
 
 TEST_P(FreeFoursCaseTest, AnswersForColourOne) {
     const Case& c = GetParam();
     auto proof = std::make_unique<FreeFours>();
     clearFreeFours(*proof);
+    auto list = std::make_unique<ThreatList>();
     int8_t cells[kCellCount] = {};
     for (const Move& stone : fromPicture(c.picture)) {
         cells[cellIndex(stone.x, stone.y)] = static_cast<int8_t>(stone.colour);
     }
     int8_t before[kCellCount];
     std::copy(cells, cells + kCellCount, before);
-    EXPECT_EQ(freeFoursMayWin(*proof, cells, 1), c.mayWin);
+    EXPECT_EQ(mayWin(*proof, cells, 1, *list), c.mayWin);
     EXPECT_TRUE(std::equal(cells, cells + kCellCount, before));
     // The same board with the colours swapped, for colour 2.
     for (int8_t& cell : cells) cell = static_cast<int8_t>(cell == 0 ? 0 : 3 - cell);
-    EXPECT_EQ(freeFoursMayWin(*proof, cells, 2), c.mayWin);
+    EXPECT_EQ(mayWin(*proof, cells, 2, *list), c.mayWin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, FreeFoursCaseTest, testing::ValuesIn(kCases),
@@ -176,19 +194,12 @@ TEST(FreeFoursTest, NeverRefusesAWinOfTheReferenceSolver) {
             if (position->cells[cell] != 0) break;
             setCell(*position, {cell / kBoardSize, cell % kBoardSize, colour});
             for (int attacker = 1; attacker <= 2; ++attacker) {
-                list->count = 0;
-                SearchCounters counters;
+                collectStartUpList(position->cells, *list);
                 int records = 0;
-                for (int c = 0; c < kCellCount; ++c) {
-                    int stone = position->cells[c];
-                    if (stone > 0) {
-                        placeAndCollect(position->cells, {c / kBoardSize, c % kBoardSize, stone},
-                                        *list, counters);
-                    }
-                }
                 for (int t = 0; t < list->count; ++t) records += list->threats[t].owner == attacker;
                 if (records > 24) continue;
-                bool mayWin = freeFoursMayWin(*proof, position->cells, attacker);
+                bool mayWin =
+                    freeFoursMayWin(*proof, position->cells, attacker, list->threats, list->count);
                 bool won = findVcfReference(reference, attacker, nullptr);
                 wins += won;
                 if (!mayWin) {

@@ -6,10 +6,13 @@
 // empty the window is unchanged, since trial stones only fill cells. So every try of the
 // solver plays a threat window of the attacker, one empty cell to each side, and every win it
 // finds is a record with one square of the attacker and one empty: a window of four attacker
-// stones and an empty cell. A winning line of the solver is therefore a winning sequence of
-// the free-fours game, where any threat window may be played either way round, in any order,
-// with no counter-four test, and the attacker wins when it has four stones and an empty cell
-// in a window. If that game has no win, the solver finds none.
+// stones and an empty cell. The solver abandons a try when some defender record has one square
+// of the defender and the other empty, and the start-up records stay in its list throughout.
+// A winning line of the solver is therefore a winning sequence of the free-fours game: any
+// threat window may be played either way round, in any order; a move is refused only when its
+// block lands on a square of a start-up defender record whose other square is empty; the
+// attacker wins when it has four stones and an empty cell in a window. If that game has no
+// win, the solver finds none.
 //
 // The free game is searched with three cuts, each exact for it:
 // - Which windows can ever matter. A window with a defender stone never does. A trial stone of
@@ -19,16 +22,20 @@
 //   with fills) or fours (four), and the cells that may be filled, are the least fixpoint of
 //   these rules from the threat windows on the board; every window of every sequence is among
 //   them, by induction over the sequence.
-// - Moves that cannot help. In a shortest winning sequence every attacker stone is used: it
-//   lies in the final four or in a later move's window (drop the moves whose stones are not,
-//   and every other window still has its stones and its empty cells). A used stone on cell A of
-//   a move whose defender stone is on B lies in a window other than the move's own that may
-//   matter, holds no defender stone yet and does not hold B. A move with no such window is not
-//   tried.
-// - Independent parts. The windows that may matter are joined when they share an empty cell.
-//   The windows of a shortest winning sequence are joined through the stones they use, so they
-//   lie in one part, and a move of another part fills no cell of them. So the game has a win if
-//   one part, searched alone, has one.
+// - Moves that cannot help. A stone of a move is used when it lies in the final four or in a
+//   later used move's window, or when it fills the other square of a start-up defender record
+//   on which a later used move blocks. In a shortest winning sequence every move is used: the
+//   used moves alone still have their windows' stones and empty cells, and none of their
+//   blocks is refused (a square the sequence filled with a dropped move's attacker stone would
+//   make that move used; one filled with a dropped block would have refused that block). So a
+//   move on A with its block on B is tried only when A lies in a window other than its own that
+//   may matter, holds no defender stone and not B, or A is a square of a defender record whose
+//   other square is empty, not B, and a cell that a block may reach.
+// - Independent parts. The windows that may matter are joined when they share an empty cell,
+//   and when a defender record has a square in each. The windows of a shortest winning
+//   sequence are joined through the stones they use, so they lie in one part, and a move of
+//   another part fills no cell of them and no square of a record that refuses their blocks. So
+//   the game has a win if one part, searched alone, has one.
 // A search that passes its node budget answers "may win", and the solver searches as before.
 #include "search/free_fours.h"
 
@@ -183,6 +190,18 @@ bool mayBeUsed(const FreeFours& p, int window, int a, int b) {
         int x = kWindows.through[a][t];
         if (x != window && matters(p, x) && p.other[x] == 0 && !inWindow(x, b)) return true;
     }
+    for (int i = 0; i < p.partnerCount[a]; ++i) {
+        int e = p.partner[a][i];
+        if (e != b && p.cells[e] == 0 && p.mayBeBlock[e]) return true;
+    }
+    return false;
+}
+
+// The defender's block on `b` completes a four of a start-up defender record.
+bool blockMakesFour(const FreeFours& p, int b) {
+    for (int i = 0; i < p.partnerCount[b]; ++i) {
+        if (p.cells[p.partner[b][i]] == 0) return true;
+    }
     return false;
 }
 
@@ -212,7 +231,8 @@ bool searchComponent(FreeFours& p, int attacker, uint64_t key) {
             if (!mayBeUsed(p, w, a, b)) continue;
             place(p, a, attacker, attacker, +1);
             place(p, b, defender, attacker, +1);
-            bool won = searchComponent(p, attacker,
+            bool won = !blockMakesFour(p, b) &&
+                       searchComponent(p, attacker,
                                        key ^ cellHashKey(attacker, a) ^ cellHashKey(defender, b));
             place(p, b, defender, attacker, -1);
             place(p, a, attacker, attacker, -1);
@@ -222,6 +242,36 @@ bool searchComponent(FreeFours& p, int attacker, uint64_t key) {
     FreeFoursMemoEntry& slot = memoSlot(p, key);
     slot = {key, p.generation};
     return false;
+}
+
+void addPartner(FreeFours& p, int cell, int other) {
+    for (int i = 0; i < p.partnerCount[cell]; ++i) {
+        if (p.partner[cell][i] == other) return;
+    }
+    p.partner[cell][p.partnerCount[cell]++] = static_cast<int16_t>(other);
+}
+
+// The defender's start-up records, each square with the other squares it pairs with.
+void collectDefenderSquares(FreeFours& p, const Threat* records, int recordCount, int defender) {
+    std::memset(p.partnerCount, 0, sizeof p.partnerCount);
+    for (int t = 0; t < recordCount; ++t) {
+        const Threat& r = records[t];
+        if (r.owner != defender) continue;
+        int first = cellIndex(r.firstX, r.firstY), second = cellIndex(r.secondX, r.secondY);
+        addPartner(p, first, second);
+        addPartner(p, second, first);
+    }
+}
+
+// The empty cells of the windows that may become threats: where a block may land.
+void markBlockCells(FreeFours& p) {
+    std::memset(p.mayBeBlock, 0, sizeof p.mayBeBlock);
+    for (int w = 0; w < kFiveWindowCount; ++w) {
+        if (!p.mayBeThreat[w]) continue;
+        for (int cell : kWindows.cell[w]) {
+            if (p.cells[cell] == 0) p.mayBeBlock[cell] = 1;
+        }
+    }
 }
 
 // Joins the windows that may matter and share an empty cell.
@@ -238,6 +288,13 @@ void joinComponents(FreeFours& p) {
             } else {
                 join(p, w, firstThrough[cell]);
             }
+        }
+    }
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        if (firstThrough[cell] < 0) continue;
+        for (int i = 0; i < p.partnerCount[cell]; ++i) {
+            int e = p.partner[cell][i];
+            if (firstThrough[e] >= 0) join(p, firstThrough[cell], firstThrough[e]);
         }
     }
 }
@@ -277,11 +334,14 @@ void clearFreeFours(FreeFours& p) {
     p.generation = 1;
 }
 
-bool freeFoursMayWin(FreeFours& p, const int8_t* cells, int attacker) {
+bool freeFoursMayWin(FreeFours& p, const int8_t* cells, int attacker, const Threat* records,
+                     int recordCount) {
     std::memcpy(p.cells, cells, sizeof p.cells);
     int pendingCount = 0;
     if (countWindows(p, attacker, pendingCount)) return true;
     if (pendingCount == 0 || !findWindowsThatMatter(p, pendingCount)) return false;
+    collectDefenderSquares(p, records, recordCount, opponent(attacker));
+    markBlockCells(p);
     joinComponents(p);
     p.nodes = 0;
     return searchComponents(p, attacker);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "eval/board.h"
+#include "search/threat_walk.h"
 
 namespace quintet {
 
@@ -16,6 +17,10 @@ namespace quintet {
 // each direction.
 constexpr int kFiveWindowCount = 1152;
 constexpr int kFiveWindowsThroughCell = 5 * kDirectionCount;
+
+// A square of a Threat has at most 32 distinct other squares: one to four cells away on either
+// side, along each of its four lines.
+constexpr int kMostPartnersOfCell = 32;
 
 // A search of the free-fours game that visits more states than this gives up and answers "may
 // win": the proof is worth having only where it is quick.
@@ -37,6 +42,9 @@ struct FreeFours {
     uint8_t fillable[kFiveWindowCount];  // bit k: the window's cell k may receive an attacker stone
     uint8_t mayBeThreat[kFiveWindowCount];
     uint8_t mayBeFour[kFiveWindowCount];
+    uint8_t mayBeBlock[kCellCount];  // an empty cell of a window that may become a threat
+    int16_t partner[kCellCount][kMostPartnersOfCell];  // the other squares of defender Threats
+    int8_t partnerCount[kCellCount];
     int16_t pending[kFiveWindowCount];     // windows that first became possible threats, each once
     int16_t parent[kFiveWindowCount];      // the union-find forest of the components
     int16_t nextMember[kFiveWindowCount];  // the next window of the same component, or -1
@@ -51,7 +59,10 @@ struct FreeFours {
 void clearFreeFours(FreeFours& proof);
 
 // False only when `attacker` has provably no win in the free-fours game on these cells, and so
-// no win by continuous fours; true when it may have one. The cells are not written.
-bool freeFoursMayWin(FreeFours& proof, const int8_t* cells, int attacker);
+// no win by continuous fours; true when it may have one. `records` are the solver's start-up
+// list; a block on a square of one of the defender's makes a four there. The cells are not
+// written.
+bool freeFoursMayWin(FreeFours& proof, const int8_t* cells, int attacker, const Threat* records,
+                     int recordCount);
 
 }  // namespace quintet

@@ -401,7 +401,7 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
         s.cellsKey[0] = position.hash;
         s.cellsKey[1] = position.check;
         if (distinctThreats(s, attacker) < kFewestThreatsForProof ||
-            freeFoursMayWin(s.freeFours, position.cells, attacker)) {
+            freeFoursMayWin(s.freeFours, position.cells, attacker, s.list.threats, s.list.count)) {
             result = searchLevel(s, attacker, &first, -1);
         }
         truncate(s, 0);
