@@ -149,10 +149,14 @@ bool emptyOutside(const FreeFours& p, int m, int x) {
     return false;
 }
 
-// The fixpoint of the windows that may matter; true when one of them may become a four.
-bool findWindowsThatMatter(FreeFours& p, int pendingCount) {
+enum class Reach { NoFour, MayBeFour, TooFar };
+
+// The fixpoint of the windows that may matter: whether one of them may become a four, or
+// TooFar when more than kMostThreatWindows may become threats.
+Reach findWindowsThatMatter(FreeFours& p, int pendingCount) {
     bool mayBeFour = false;
     for (int next = 0; next < pendingCount; ++next) {
+        if (pendingCount > kMostThreatWindows) return Reach::TooFar;
         int m = p.pending[next];
         for (int cell : kWindows.cell[m]) {
             if (p.cells[cell] != 0) continue;
@@ -164,7 +168,7 @@ bool findWindowsThatMatter(FreeFours& p, int pendingCount) {
             }
         }
     }
-    return mayBeFour;
+    return mayBeFour ? Reach::MayBeFour : Reach::NoFour;
 }
 
 bool matters(const FreeFours& p, int w) {
@@ -213,7 +217,8 @@ FreeFoursMemoEntry& memoSlot(FreeFours& p, uint64_t key) {
 bool searchComponent(FreeFours& p, int attacker, uint64_t key) {
     FreeFoursMemoEntry& entry = memoSlot(p, key);
     if (entry.generation == p.generation && entry.key == key) return false;
-    if (++p.nodes > kFreeFoursNodeBudget) return true;
+    p.work += p.memberCount;
+    if (p.work > kFreeFoursWorkBudget) return true;
     int defender = opponent(attacker);
     for (int i = 0; i < p.memberCount; ++i) {
         int w = p.members[i];
@@ -339,11 +344,13 @@ bool freeFoursMayWin(FreeFours& p, const int8_t* cells, int attacker, const Thre
     std::memcpy(p.cells, cells, sizeof p.cells);
     int pendingCount = 0;
     if (countWindows(p, attacker, pendingCount)) return true;
-    if (pendingCount == 0 || !findWindowsThatMatter(p, pendingCount)) return false;
+    if (pendingCount == 0) return false;
+    Reach reach = findWindowsThatMatter(p, pendingCount);
+    if (reach != Reach::MayBeFour) return reach == Reach::TooFar;
     collectDefenderSquares(p, records, recordCount, opponent(attacker));
     markBlockCells(p);
     joinComponents(p);
-    p.nodes = 0;
+    p.work = 0;
     return searchComponents(p, attacker);
 }
 

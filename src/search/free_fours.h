@@ -22,9 +22,15 @@ constexpr int kFiveWindowsThroughCell = 5 * kDirectionCount;
 // side, along each of its four lines.
 constexpr int kMostPartnersOfCell = 32;
 
-// A search of the free-fours game that visits more states than this gives up and answers "may
-// win": the proof is worth having only where it is quick.
-constexpr int kFreeFoursNodeBudget = 400;
+// Where more windows than this may become threats, the proof gives up at once and answers "may
+// win": the windows then reach across the board, and the search would not finish in its budget.
+// The refutations met in the bench and hard suites had at most 19; the others mostly hundreds.
+constexpr int kMostThreatWindows = 64;
+
+// A search of the free-fours game gives up and answers "may win" once its states have looked at
+// this many windows in all (each state looks at those of its part): the proof is worth having
+// only where it is quick. The refutations met in the bench and hard suites took at most 92.
+constexpr int kFreeFoursWorkBudget = 4000;
 
 // 2^12 remembered states that have no win, 16 bytes each (64 KiB), replaced on collision.
 constexpr int kFreeFoursMemoBits = 12;
@@ -50,7 +56,7 @@ struct FreeFours {
     int16_t nextMember[kFiveWindowCount];  // the next window of the same component, or -1
     int16_t members[kFiveWindowCount];     // the windows of the component under search
     int memberCount;
-    int nodes;
+    int work;  // the windows looked at so far
     uint32_t generation;
     FreeFoursMemoEntry memo[1 << kFreeFoursMemoBits];
 };
