@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,10 @@ void collectStartUpList(int8_t* cells, ThreatList& list) {
 bool mayWin(FreeFours& proof, int8_t* cells, int attacker, ThreatList& list) {
     collectStartUpList(cells, list);
     return freeFoursMayWin(proof, cells, attacker, list.threats, list.count);
+}
+
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
 }
 
 class FreeFoursCaseTest : public testing::TestWithParam<Case> {};
