@@ -209,14 +209,15 @@ bool blockMakesFour(const FreeFours& p, int b) {
     return false;
 }
 
-FreeFoursMemoEntry& memoSlot(FreeFours& p, uint64_t key) {
-    return p.memo[key >> (64 - kFreeFoursMemoBits)];
+FreeFoursMemoEntry& memoSlot(FreeFours& p, const uint64_t key[2]) {
+    return p.memo[key[0] >> (64 - kFreeFoursMemoBits)];
 }
 
 // Whether the attacker wins within the component's windows; "may win" past the node budget.
-bool searchComponent(FreeFours& p, int attacker, uint64_t key) {
+bool searchComponent(FreeFours& p, int attacker, const uint64_t key[2]) {
     FreeFoursMemoEntry& entry = memoSlot(p, key);
-    if (entry.generation == p.generation && entry.key == key) return false;
+    if (entry.generation == p.generation && entry.key[0] == key[0] && entry.key[1] == key[1])
+        return false;
     p.work += p.memberCount;
     if (p.work > kFreeFoursWorkBudget) return true;
     int defender = opponent(attacker);
@@ -236,16 +237,17 @@ bool searchComponent(FreeFours& p, int attacker, uint64_t key) {
             if (!mayBeUsed(p, w, a, b)) continue;
             place(p, a, attacker, attacker, +1);
             place(p, b, defender, attacker, +1);
-            bool won = !blockMakesFour(p, b) &&
-                       searchComponent(p, attacker,
-                                       key ^ cellHashKey(attacker, a) ^ cellHashKey(defender, b));
+            const uint64_t next[2] = {
+                key[0] ^ cellHashKey(attacker, a) ^ cellHashKey(defender, b),
+                key[1] ^ cellCheckKey(attacker, a) ^ cellCheckKey(defender, b)};
+            bool won = !blockMakesFour(p, b) && searchComponent(p, attacker, next);
             place(p, b, defender, attacker, -1);
             place(p, a, attacker, attacker, -1);
             if (won) return true;
         }
     }
     FreeFoursMemoEntry& slot = memoSlot(p, key);
-    slot = {key, p.generation};
+    slot = {{key[0], key[1]}, p.generation};
     return false;
 }
 
@@ -327,7 +329,8 @@ bool searchComponents(FreeFours& p, int attacker) {
         }
         if (!mayBeFour) continue;
         if (++p.generation == 0) clearFreeFours(p);
-        if (searchComponent(p, attacker, 0)) return true;
+        const uint64_t none[2] = {0, 0};
+        if (searchComponent(p, attacker, none)) return true;
     }
     return false;
 }

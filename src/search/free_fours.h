@@ -32,15 +32,16 @@ constexpr int kMostThreatWindows = 64;
 // only where it is quick. The refutations met in the bench and hard suites took at most 92.
 constexpr int kFreeFoursWorkBudget = 4000;
 
-// 2^12 remembered states that have no win, 16 bytes each (64 KiB), replaced on collision.
+// 2^12 remembered states that have no win, 24 bytes each (96 KiB), replaced on collision; a hit
+// must match both keys of the trial stones.
 constexpr int kFreeFoursMemoBits = 12;
 
 struct FreeFoursMemoEntry {
-    uint64_t key;
+    uint64_t key[2];
     uint32_t generation;  // the search that wrote it; entries of earlier searches are stale
 };
 
-// The state of one proof, about 100 KiB; kept with the VCF solver and reused by every call.
+// The state of one proof, about 137 KiB; kept with the VCF solver and reused by every call.
 struct FreeFours {
     int8_t cells[kCellCount];      // a copy of the board, with the trial stones of the search
     int8_t own[kFiveWindowCount];  // the attacker's stones in each window

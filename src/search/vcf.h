@@ -87,7 +87,7 @@ struct FailedLevel {
 static_assert(sizeof(FailedLevel) == 32, "the failed levels' size is stated above");
 
 // About 28.5 MiB in all, with the list and its per-record arrays (sized like the list, see
-// threat_walk.h) at 0.55 MiB and the free-fours proof at 0.1 MiB; allocated once with its owner.
+// threat_walk.h) at 0.55 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
     int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
