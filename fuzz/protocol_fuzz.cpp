@@ -59,14 +59,8 @@ int startingThreats(const Position& position, int attacker) {
     static quintet::ThreatList list;
     int8_t cells[kCellCount];
     std::memcpy(cells, position.cells, sizeof cells);
-    list.count = 0;
     quintet::SearchCounters counters;
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        if (cells[cell] != 0) {
-            quintet::placeAndCollect(cells, {cell / kBoardSize, cell % kBoardSize, cells[cell]},
-                                     list, counters);
-        }
-    }
+    quintet::collectStartUpThreats(cells, list, counters);
     int count = 0;
     for (int t = 0; t < list.count; ++t) count += list.threats[t].owner == attacker;
     return count;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -122,20 +121,9 @@ const Case kCases[] = {
      false},
 };
 
-// The start-up list of the VCF solvers: every stone's four lines walked.
-void collectStartUpList(int8_t* cells, ThreatList& list) {
-    list.count = 0;
-    SearchCounters counters;
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        int stone = cells[cell];
-        if (stone > 0) {
-            placeAndCollect(cells, {cell / kBoardSize, cell % kBoardSize, stone}, list, counters);
-        }
-    }
-}
-
 bool mayWin(FreeFours& proof, int8_t* cells, int attacker, ThreatList& list) {
-    collectStartUpList(cells, list);
+    SearchCounters counters;
+    collectStartUpThreats(cells, list, counters);
     return freeFoursMayWin(proof, cells, attacker, list.threats, list.count);
 }
 
@@ -164,13 +152,7 @@ TEST_P(FreeFoursCaseTest, AnswersForColourOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, FreeFoursCaseTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p) {
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return testNameOf(info.param.name); });
 
 // Games of random moves near the stones, every position for both colours: where the proof
 // says "no", the reference solver must find no win. Positions with more attacker records than
@@ -199,7 +181,8 @@ TEST(FreeFoursTest, NeverRefusesAWinOfTheReferenceSolver) {
             if (position->cells[cell] != 0) break;
             setCell(*position, {cell / kBoardSize, cell % kBoardSize, colour});
             for (int attacker = 1; attacker <= 2; ++attacker) {
-                collectStartUpList(position->cells, *list);
+                SearchCounters counters;
+                collectStartUpThreats(position->cells, *list, counters);
                 int records = 0;
                 for (int t = 0; t < list->count; ++t) records += list->threats[t].owner == attacker;
                 if (records > 24) continue;

@@ -128,17 +128,11 @@ struct BeyondReach {
 // `extra` placed too when it is on the board; `list` is scratch.
 int startingThreats(const Position& position, int attacker, ThreatList& list,
                     Move extra = {-1, -1, 0}) {
-    list.count = 0;
     int8_t cells[kCellCount];
     std::memcpy(cells, position.cells, sizeof cells);
     if (extra.x >= 0) cells[cellIndex(extra.x, extra.y)] = static_cast<int8_t>(extra.colour);
     SearchCounters counters;
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        if (cells[cell] != 0) {
-            placeAndCollect(cells, {cell / kBoardSize, cell % kBoardSize, cells[cell]}, list,
-                            counters);
-        }
-    }
+    collectStartUpThreats(cells, list, counters);
     int count = 0;
     for (int t = 0; t < list.count; ++t) count += list.threats[t].owner == attacker;
     return count;

@@ -10,6 +10,7 @@
 
 #include "eval/position.h"
 #include "search/search.h"
+#include "support.h"
 
 namespace quintet {
 namespace {
@@ -115,13 +116,7 @@ TEST_P(DrawBoundTest, CountsTheStonesThatClearEveryWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, DrawBoundTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p) {
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             }
-                             return name;
-                         });
+                         [](const auto& info) { return testNameOf(info.param.name); });
 
 // Random boards, crowded and sparse: wherever the bound counts k stones, no k - 1 stones of any
 // colours clear every marking line (checked up to two stones).

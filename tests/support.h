@@ -2,6 +2,7 @@
 // board with its colours swapped.
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ inline Stones fromPicture(const std::vector<std::string>& rows) {
         }
     }
     return stones;
+}
+
+// A case's text as a test name: its letters and digits.
+inline std::string testNameOf(const char* text) {
+    std::string name;
+    for (const char* p = text; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    }
+    return name;
 }
 
 inline Stones swapColours(Stones stones) {

@@ -68,14 +68,8 @@ const ThreatList& startUpList(const Position& position) {
     static ThreatList list;  // far too large for the stack
     int8_t cells[kCellCount];
     std::memcpy(cells, position.cells, sizeof cells);
-    list.count = 0;
     SearchCounters counters;
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            int stone = cells[cellIndex(x, y)];
-            if (stone > 0) placeAndCollect(cells, {x, y, stone}, list, counters);
-        }
-    }
+    collectStartUpThreats(cells, list, counters);
     return list;
 }
 

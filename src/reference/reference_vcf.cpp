@@ -47,6 +47,16 @@ void placeAndCollect(int8_t* cells, const Move& move, ThreatList& list, SearchCo
     }
 }
 
+void collectStartUpThreats(int8_t* cells, ThreatList& list, SearchCounters& counters) {
+    list.count = 0;
+    for (int x = 0; x < kBoardSize; ++x) {
+        for (int y = 0; y < kBoardSize; ++y) {
+            int stone = cells[cellIndex(x, y)];
+            if (stone > 0) placeAndCollect(cells, {x, y, stone}, list, counters);
+        }
+    }
+}
+
 bool searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int lastThreat,
                SearchCounters& counters) {
     int defender = opponent(attacker);
@@ -93,13 +103,7 @@ bool findVcfReference(ReferenceSearch& search, int attacker, Move* move) {
     ++search.counters.vcfCalls;
     if (defenderCanCompleteFive(position, opponent(attacker))) return false;
     ThreatList& list = search.threats;
-    list.count = 0;
-    for (int x = 0; x < kBoardSize; ++x) {
-        for (int y = 0; y < kBoardSize; ++y) {
-            int stone = position.cells[cellIndex(x, y)];
-            if (stone > 0) placeAndCollect(position.cells, {x, y, stone}, list, search.counters);
-        }
-    }
+    collectStartUpThreats(position.cells, list, search.counters);
     return searchVcf(position.cells, attacker, move, list, -1, search.counters);
 }
 

@@ -13,6 +13,9 @@ namespace quintet {
 void collectLineThreats(const int8_t* cells, int x0, int y0, int dx, int dy, int lineLength,
                         ThreatList& list, SearchCounters& counters);
 void placeAndCollect(int8_t* cells, const Move& move, ThreatList& list, SearchCounters& counters);
+// The list a search starts from, in `list`: every stone, in cell order, walks its four lines.
+// The cells keep their values.
+void collectStartUpThreats(int8_t* cells, ThreatList& list, SearchCounters& counters);
 bool searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int lastThreat,
                SearchCounters& counters);
 

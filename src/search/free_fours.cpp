@@ -246,8 +246,7 @@ bool searchComponent(FreeFours& p, int attacker, const uint64_t key[2]) {
             if (won) return true;
         }
     }
-    FreeFoursMemoEntry& slot = memoSlot(p, key);
-    slot = {{key[0], key[1]}, p.generation};
+    entry = {{key[0], key[1]}, p.generation};
     return false;
 }
 
