@@ -112,6 +112,15 @@ run_table() {
     "$1" wineboot </dev/null >/dev/null 2>&1 || true
     status=0
     QUINTET_BRAIN="$1 $2" "$process_test" || status=$?
+    # Now and then wine itself fails to start a brain (exit status 1 after some 16 ms, no
+    # reply; seen on the 32-bit loader in fresh prefixes), so a failed table runs once more,
+    # and only a second failure counts: a fault of the brain that shows on every run still
+    # fails the check.
+    if [ "$status" -ne 0 ]; then
+        echo "check_windows: protocol table failed once for $2 under wine; running it again"
+        status=0
+        QUINTET_BRAIN="$1 $2" "$process_test" || status=$?
+    fi
     "$server" -k 2>/dev/null || true
     if [ "$status" -ne 0 ]; then
         echo "check_windows: protocol table failed for $2 under wine" >&2
