@@ -86,6 +86,15 @@ Position referencePosition(const int8_t* cells) {
         ref.lineScores[line.lineIndex] = static_cast<float>(sum);
         ref.totalScore += static_cast<float>(sum);
         ref.markingLines[line.direction] += ref.lineMarks[line.lineIndex];
+        for (int i = 0; i + 4 <= line.count; ++i) {
+            bool four = codes[i] != 0;
+            for (int j = 1; j < 4; ++j) four = four && codes[i + j] == codes[i];
+            bool five = four && i + 5 <= line.count && codes[i + 4] == codes[i];
+            bool open =
+                four && i > 0 && i + 5 <= line.count && codes[i - 1] == 0 && codes[i + 4] == 0;
+            if (five || open) ref.lineFiveOrOpenFour[line.lineIndex] = 1;
+        }
+        ref.linesWithFiveOrOpenFour += ref.lineFiveOrOpenFour[line.lineIndex];
     }
     for (int cell = 0; cell < kCellCount; ++cell) {
         for (int colour = 1; colour <= 2; ++colour) {
@@ -148,11 +157,20 @@ std::string firstDifference(const Position& actual, const Position& expected) {
                 << int{expected.lineMarks[line]};
             return out.str();
         }
+        if (actual.lineFiveOrOpenFour[line] != expected.lineFiveOrOpenFour[line]) {
+            out << "five or open four on line " << line << ": "
+                << int{actual.lineFiveOrOpenFour[line]} << ", expected "
+                << int{expected.lineFiveOrOpenFour[line]};
+            return out.str();
+        }
     }
     if (actual.totalScore != expected.totalScore) {
         out << "total " << actual.totalScore << ", expected " << expected.totalScore;
     } else if (!std::equal(actual.markingLines, actual.markingLines + 4, expected.markingLines)) {
         out << "marking lines per direction differ";
+    } else if (actual.linesWithFiveOrOpenFour != expected.linesWithFiveOrOpenFour) {
+        out << "lines with a five or an open four: " << actual.linesWithFiveOrOpenFour
+            << ", expected " << expected.linesWithFiveOrOpenFour;
     } else if (!std::equal(actual.lineCodes, actual.lineCodes + kLineSlots, expected.lineCodes)) {
         out << "line codes differ from the cells";
     } else if (actual.hash != expected.hash || actual.check != expected.check) {

@@ -46,6 +46,20 @@ void raise(int8_t& level, int8_t mark) {
     if (mark > level) level = mark;
 }
 
+// Five stones of one colour in a row, or four of one colour with an empty cell on the line at
+// each end (the shape of an open four, whether the scan counts it or not).
+int8_t holdsFiveOrOpenFour(uint64_t code, int count) {
+    constexpr uint64_t kLowBits = 0x5555555555555555ull;
+    uint64_t low = code & kLowBits, high = code >> 1 & kLowBits;
+    uint64_t empty = ~(low | high) & kLowBits & ((uint64_t{1} << (2 * count)) - 1);
+    const uint64_t stones[2] = {low & ~high, high & ~low};
+    for (uint64_t own : stones) {
+        uint64_t four = own & own >> 2 & own >> 4 & own >> 6;
+        if ((four & own >> 8) != 0 || (empty & four >> 2 & empty >> 10) != 0) return 1;
+    }
+    return 0;
+}
+
 // The evaluation of a line with these cell codes: from the cache when it holds it, else
 // scanned, into the cache or, when there is none, into `scratch`.
 const LineEvaluation& evaluationOf(LineEvaluationCache* cache, int lineIndex, uint64_t code,
@@ -61,6 +75,7 @@ const LineEvaluation& evaluationOf(LineEvaluationCache* cache, int lineIndex, ui
     for (int i = 0; i < count; ++i) codes[i] = static_cast<int8_t>((code >> (2 * i)) & 3);
     *entry = {};
     entry->key = key;
+    entry->fiveOrOpenFour = holdsFiveOrOpenFour(code, count);
     scanLine(codes, count, [&](int pos, const Pattern& pattern, int id) {
         int owner = id > 0 ? 0 : 1;
         for (int j = 0; j < pattern.length; ++j) {
@@ -129,6 +144,9 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
     position.totalScore += static_cast<Score>(evaluation.score);
     position.markingLines[direction] += evaluation.marking - position.lineMarks[lineIndex];
     position.lineMarks[lineIndex] = evaluation.marking;
+    position.linesWithFiveOrOpenFour +=
+        evaluation.fiveOrOpenFour - position.lineFiveOrOpenFour[lineIndex];
+    position.lineFiveOrOpenFour[lineIndex] = evaluation.fiveOrOpenFour;
 }
 
 int totalAfterStone(const Position& position, int x, int y, int colour) {

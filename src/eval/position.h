@@ -19,6 +19,7 @@ struct LineEvaluation {
     uint64_t key;  // the line's index and its 2-bit cell codes; 0 for an unused entry
     int score;
     int8_t marking;
+    int8_t fiveOrOpenFour;  // 1 when the line holds five stones in a row or an open four
     int8_t levels[2][kBoardSize];
 };
 
@@ -46,9 +47,11 @@ struct Position {
     uint64_t levelledCells[3][kCellWords];  // bit c set when cellLevels of cell c is not 0
     int8_t lineMarks[kLineSlots];       // 1 when the line holds a counted pattern other than a five
     int markingLines[kDirectionCount];  // lines of each direction whose lineMarks is 1
-    uint64_t lineCodes[kLineSlots];     // each line's cells, 2 bits each, its first cell lowest
-    uint64_t hash;                      // Zobrist key of the cells
-    uint64_t check;                     // a second, independent key, to verify hash matches
+    int8_t lineFiveOrOpenFour[kLineSlots];  // the fiveOrOpenFour of each line's evaluation
+    int linesWithFiveOrOpenFour;
+    uint64_t lineCodes[kLineSlots];  // each line's cells, 2 bits each, its first cell lowest
+    uint64_t hash;                   // Zobrist key of the cells
+    uint64_t check;                  // a second, independent key, to verify hash matches
     // Where line scans are remembered: the owner's (the Engine's), never shared with another
     // owner's Positions; null when every line is scanned afresh.
     LineEvaluationCache* cache;

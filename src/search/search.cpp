@@ -234,14 +234,19 @@ bool shareALine(int a, int b) {
 }
 
 // The last ply before the leaves: a candidate's value is the total after it, which the line
-// scores give without placing the stone. Every candidate is valued, since a cut-off would have
-// to value the rest anyway to rule out a five test below beta. Under a node that searches
-// several replies, a cell on no line of the reply `from` has the same lines in every one of
-// them, so the change its stone makes to the total is looked up once and reused: most of a
-// crowded board's candidates are such cells.
-int searchLastPly(Search& search, const MoveList& list, int count, int colour, int from) {
+// scores give without placing the stone. A value at or above beta ends the walk only when no
+// later stone can take the total beyond 5000 against the mover (the five test would then end
+// the node below beta): that holds when no line holds a five or an open four and the four lines
+// of a stone cannot lower the total that far. Under a node that searches several replies, a cell
+// on no line of the reply `from` has the same lines in every one of them, so the change its
+// stone makes to the total is looked up once and reused: most of a crowded board's candidates
+// are such cells.
+int searchLastPly(Search& search, const MoveList& list, int count, int colour, int from, int beta) {
     const Position& position = *search.position;
     int total = static_cast<int>(position.totalScore);
+    int moverTotal = colour == 1 ? total : -total;
+    bool stopsAtBeta = position.linesWithFiveOrOpenFour == 0 &&
+                       moverTotal - kDirectionCount * kMostLineDrop >= -kFiveThreshold;
     int bestValue = kStartingBest;
     for (int i = 0; i < count; ++i) {
         const Move& move = list.moves[i];
@@ -259,6 +264,7 @@ int searchLastPly(Search& search, const MoveList& list, int count, int colour, i
         int value = colour == 1 ? after : -after;
         if (std::abs(after) > kFiveThreshold) return value;
         if (value > bestValue) bestValue = value;
+        if (stopsAtBeta && bestValue >= beta) break;
     }
     return bestValue;
 }
@@ -455,7 +461,7 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
     if (count == 0) return static_cast<int>(sideValue(position, colour));
     if (bounded || depth == 1) count = dropRepeats(list, count);
     if (depth == 1 && kVcfCheckDepth > 1)
-        return searchLastPly(search, list, count, colour, search.replyFrom);
+        return searchLastPly(search, list, count, colour, search.replyFrom, beta);
     if (tabled) {
         int chosen;
         return searchOrdered(search, depth, colour, alpha, beta, list, count, false, chosen);

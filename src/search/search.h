@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "eval/pattern_catalogue.h"
 #include "eval/position.h"
 #include "search/candidates.h"
 #include "search/random_source.h"
@@ -62,6 +63,53 @@ struct Search {
 // Empties the tables and the solver's memos; their entries stay valid from one move and one
 // game to the next, so this is needed only once.
 void clearSearch(Search& search);
+
+// Whether a pattern's cells hold the shape of a five or of an open four.
+constexpr bool isFiveOrOpenFour(const Pattern& pattern) {
+    for (int i = 0; i + 5 <= pattern.length; ++i) {
+        bool five = true;
+        for (int j = 0; j < 5; ++j) five = five && pattern.cells[i + j] == 1;
+        if (five) return true;
+    }
+    for (int i = 0; i + 6 <= pattern.length; ++i) {
+        bool open = pattern.cells[i] == 0 && pattern.cells[i + 5] == 0;
+        for (int j = 1; j < 5; ++j) open = open && pattern.cells[i + j] == 1;
+        if (open) return true;
+    }
+    return false;
+}
+
+// The largest score of the other patterns, and the most matches a line's scan counts: one per
+// position that leaves room for the shortest pattern.
+constexpr int largestOtherScore() {
+    int largest = 0;
+    for (const Pattern& pattern : kCatalogue.patterns) {
+        if (!isFiveOrOpenFour(pattern) && pattern.score > largest) largest = pattern.score;
+    }
+    return largest;
+}
+
+constexpr int mostCountedMatches() {
+    int shortest = kBoardSize;
+    for (const Pattern& pattern : kCatalogue.patterns) {
+        shortest = pattern.length < shortest ? pattern.length : shortest;
+    }
+    return kBoardSize - shortest + 1;
+}
+
+constexpr bool everyScoreAboveZero() {
+    for (const Pattern& pattern : kCatalogue.patterns) {
+        if (pattern.score <= 0) return false;
+    }
+    return true;
+}
+
+// How far one stone can lower its own side's score of a line that holds no five and no open
+// four. Every pattern scores above 0, so the drop is at most the mover's counted points before
+// plus the opponent's after. The scan before counts neither shape, and the one after counts
+// none of the opponent's: the stone only fills an empty cell, so it makes none for them.
+static_assert(everyScoreAboveZero(), "the drop of a line is bounded as said below");
+constexpr int kMostLineDrop = 2 * mostCountedMatches() * largestOtherScore();
 
 // A lower bound on the stones that must be placed before no line holds a marking pattern (and
 // a node may draw a fallback cell), counted no further than `enough`.
