@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "reference/reference_candidates.h"
 
 namespace quintet {
 namespace {
@@ -19,13 +22,17 @@ struct LevelEntry {
 using Cells = std::vector<std::pair<int, int>>;
 
 // Writes one direction level and keeps what the fast form reads in step, as setCell would: the
-// cell level, the largest of the four, and the cell's bit among those with a level.
+// cell level, the largest of the four, the cell's bit among those with a level and the count of
+// cells at each level.
 void writeLevel(Position& position, int colour, const LevelEntry& entry) {
     int cell = cellIndex(entry.x, entry.y);
     int8_t* levels = position.levels[colour][cell];
     levels[entry.direction] = static_cast<int8_t>(entry.level);
     int8_t best = 0;
     for (int d = 0; d < kDirectionCount; ++d) best = levels[d] > best ? levels[d] : best;
+    int old = position.cellLevels[colour][cell];
+    if (old != 0) --position.cellsAtLevel[colour][old];
+    if (best != 0) ++position.cellsAtLevel[colour][best];
     position.cellLevels[colour][cell] = best;
     uint64_t bit = uint64_t{1} << (cell % 64);
     uint64_t& word = position.levelledCells[colour][cell / 64];
@@ -39,10 +46,11 @@ struct Form {
     Collector collect;
 };
 
-constexpr Form kForms[] = {{"literal", collectCandidates}, {"fast", collectCandidates}};
+constexpr Form kForms[] = {{"literal", collectCandidatesReference}, {"fast", collectCandidates}};
 
-// Runs both forms for `colour` and checks the list against `expected`, in order. The other
-// colour's slab holds level 9 everywhere, so reading the wrong slab cannot go unnoticed.
+// Runs both forms for `colour` and checks the list against `expected`, in order, and the visits
+// without repeats against `expected` without its later copies. The other colour's slab holds
+// level 9 everywhere, so reading the wrong slab cannot go unnoticed.
 void expectCandidates(const std::vector<LevelEntry>& entries, int colour, int minimumLevel,
                       const Cells& expected, const std::string& label) {
     auto position = std::make_unique<Position>();
@@ -66,6 +74,18 @@ void expectCandidates(const std::vector<LevelEntry>& entries, int colour, int mi
             EXPECT_EQ(move.colour, colour) << "entry " << i;
         }
     }
+
+    Cells firstCopies;
+    for (const auto& cell : expected) {
+        if (std::find(firstCopies.begin(), firstCopies.end(), cell) == firstCopies.end())
+            firstCopies.push_back(cell);
+    }
+    Cells visited;
+    visitCandidates(*position, colour, minimumLevel, false, [&](int cell) {
+        visited.emplace_back(cell / kBoardSize, cell % kBoardSize);
+        return true;
+    });
+    EXPECT_EQ(visited, firstCopies) << label << ", visits without repeats, colour " << colour;
 }
 
 struct Case {

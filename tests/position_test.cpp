@@ -100,6 +100,8 @@ Position referencePosition(const int8_t* cells) {
         for (int colour = 1; colour <= 2; ++colour) {
             for (int d = 0; d < 4; ++d)
                 raiseTo(ref.cellLevels[colour][cell], ref.levels[colour][cell][d]);
+            if (ref.cellLevels[colour][cell] != 0)
+                ++ref.cellsAtLevel[colour][ref.cellLevels[colour][cell]];
         }
         for (int d = 0; d < 4; ++d) {
             ref.lineCodes[kLines.line[cell][d]] |= static_cast<uint64_t>(cells[cell])
@@ -162,6 +164,16 @@ std::string firstDifference(const Position& actual, const Position& expected) {
                 << int{actual.lineFiveOrOpenFour[line]} << ", expected "
                 << int{expected.lineFiveOrOpenFour[line]};
             return out.str();
+        }
+    }
+    for (int colour = 0; colour < 3; ++colour) {
+        for (int level = 0; level < kLevelCount; ++level) {
+            if (actual.cellsAtLevel[colour][level] != expected.cellsAtLevel[colour][level]) {
+                out << "cells of colour " << colour << " at level " << level << ": "
+                    << actual.cellsAtLevel[colour][level] << ", expected "
+                    << expected.cellsAtLevel[colour][level];
+                return out.str();
+            }
         }
     }
     if (actual.totalScore != expected.totalScore) {

@@ -30,11 +30,16 @@ constexpr ZobristKeys makeZobristKeys() {
 
 constexpr ZobristKeys kZobrist = makeZobristKeys();
 
+static_assert(MarkFive < kLevelCount, "every mark code is a level that cellsAtLevel counts");
+
 void refreshCellLevels(Position& position, int cell) {
     for (int colour = 1; colour <= 2; ++colour) {
         const int8_t* level = position.levels[colour][cell];
         int8_t best = level[0];
         for (int d = 1; d < kDirectionCount; ++d) best = level[d] > best ? level[d] : best;
+        int old = position.cellLevels[colour][cell];
+        if (old != 0) --position.cellsAtLevel[colour][old];
+        if (best != 0) ++position.cellsAtLevel[colour][best];
         position.cellLevels[colour][cell] = best;
         uint64_t bit = uint64_t{1} << (cell & 63);
         uint64_t& word = position.levelledCells[colour][cell >> 6];

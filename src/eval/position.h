@@ -34,6 +34,7 @@ struct LineEvaluationCache {
 // One slot per line index (see lineThrough); slots 40 and 119 stay empty.
 constexpr int kLineSlots = kLineCount;
 constexpr int kCellWords = (kCellCount + 63) / 64;
+constexpr int kLevelCount = 10;  // mark codes run from 0 to 9
 
 struct Position {
     int8_t cells[kCellCount];  // cell (x, y) at x * 20 + y: 0 empty, 1 or 2 a stone
@@ -45,6 +46,7 @@ struct Position {
     // Derived from the above for the search's speed, kept by setCell as well.
     int8_t cellLevels[3][kCellCount];       // the largest of a cell's four direction levels
     uint64_t levelledCells[3][kCellWords];  // bit c set when cellLevels of cell c is not 0
+    int16_t cellsAtLevel[3][kLevelCount];   // cells of each cell level above 0
     int8_t lineMarks[kLineSlots];       // 1 when the line holds a counted pattern other than a five
     int markingLines[kDirectionCount];  // lines of each direction whose lineMarks is 1
     int8_t lineFiveOrOpenFour[kLineSlots];  // the fiveOrOpenFour of each line's evaluation

@@ -234,38 +234,43 @@ bool shareALine(int a, int b) {
 }
 
 // The last ply before the leaves: a candidate's value is the total after it, which the line
-// scores give without placing the stone. A value at or above beta ends the walk only when no
-// later stone can take the total beyond 5000 against the mover (the five test would then end
-// the node below beta): that holds when no line holds a five or an open four and the four lines
-// of a stone cannot lower the total that far. Under a node that searches several replies, a cell
-// on no line of the reply `from` has the same lines in every one of them, so the change its
-// stone makes to the total is looked up once and reused: most of a crowded board's candidates
-// are such cells.
-int searchLastPly(Search& search, const MoveList& list, int count, int colour, int from, int beta) {
+// scores give without placing the stone, so the candidates are valued as they are visited.
+// A value at or above beta ends the walk only when no later stone can take the total beyond
+// 5000 against the mover (the five test would then end the node below beta): that holds when
+// no line holds a five or an open four and the four lines of a stone cannot lower the total
+// that far. Most nodes end at their first candidate, so the list is never made. Under a node
+// that searches several replies, a cell on no line of the reply `from` has the same lines in
+// every one of them, so the change its stone makes to the total is looked up once and reused:
+// most of a crowded board's candidates are such cells.
+template <typename ForEachCandidate>
+int searchLastPly(Search& search, int colour, int from, int beta,
+                  ForEachCandidate&& forEachCandidate) {
     const Position& position = *search.position;
     int total = static_cast<int>(position.totalScore);
     int moverTotal = colour == 1 ? total : -total;
     bool stopsAtBeta = position.linesWithFiveOrOpenFour == 0 &&
                        moverTotal - kDirectionCount * kMostLineDrop >= -kFiveThreshold;
     int bestValue = kStartingBest;
-    for (int i = 0; i < count; ++i) {
-        const Move& move = list.moves[i];
-        int cell = cellOfMove(move);
+    forEachCandidate([&](int cell) {
         int after;
         if (from == kNoMove || shareALine(cell, from)) {
-            after = totalAfterStone(position, move.x, move.y, colour);
+            after = totalAfterStone(position, cell / kBoardSize, cell % kBoardSize, colour);
         } else if (search.replyStamps[cell] == search.replyStamp) {
             after = total + search.replyDeltas[cell];
         } else {
-            after = totalAfterStone(position, move.x, move.y, colour);
+            after = totalAfterStone(position, cell / kBoardSize, cell % kBoardSize, colour);
             search.replyDeltas[cell] = after - total;
             search.replyStamps[cell] = search.replyStamp;
         }
         int value = colour == 1 ? after : -after;
-        if (std::abs(after) > kFiveThreshold) return value;
+        // A five ends the node with its own value.
+        if (std::abs(after) > kFiveThreshold) {
+            bestValue = value;
+            return false;
+        }
         if (value > bestValue) bestValue = value;
-        if (stopsAtBeta && bestValue >= beta) break;
-    }
+        return !(stopsAtBeta && bestValue >= beta);
+    });
     return bestValue;
 }
 
@@ -455,13 +460,22 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
             if (entry.upper <= alpha) return entry.upper;
         }
     }
+    bool lastPly = depth == 1 && kVcfCheckDepth > 1;
+    if (lastPly && largestLevel(position, colour) > 0) {
+        return searchLastPly(search, colour, search.replyFrom, beta, [&](auto&& visit) {
+            visitCandidates(position, colour, kMinimumLevel, false, visit);
+        });
+    }
     MoveList& list = search.lists[depth];
     int count = candidatesOrFallback(search, depth, colour);
     // A full board leaves the node without a move: it is valued as a leaf.
     if (count == 0) return static_cast<int>(sideValue(position, colour));
-    if (bounded || depth == 1) count = dropRepeats(list, count);
-    if (depth == 1 && kVcfCheckDepth > 1)
-        return searchLastPly(search, list, count, colour, search.replyFrom, beta);
+    // Without candidates the last ply values its fallback cell.
+    if (lastPly) {
+        return searchLastPly(search, colour, search.replyFrom, beta,
+                             [&](auto&& visit) { visit(cellOfMove(list.moves[0])); });
+    }
+    if (bounded) count = dropRepeats(list, count);
     if (tabled) {
         int chosen;
         return searchOrdered(search, depth, colour, alpha, beta, list, count, false, chosen);
