@@ -61,4 +61,22 @@ constexpr LineTables makeLineTables() {
 
 inline constexpr LineTables kLines = makeLineTables();
 
+// 4.7 KB, made at compile time.
+struct LineCells {
+    int16_t cells[kLineCount][kBoardSize];  // the cells of a line, from its start cell on
+};
+
+constexpr LineCells makeLineCells() {
+    LineCells lines{};
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        for (int d = 0; d < kDirectionCount; ++d) {
+            lines.cells[kLines.line[cell][d]][kLines.position[cell][d]] =
+                static_cast<int16_t>(cell);
+        }
+    }
+    return lines;
+}
+
+inline constexpr LineCells kLineCells = makeLineCells();
+
 }  // namespace quintet

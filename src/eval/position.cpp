@@ -93,44 +93,11 @@ const LineEvaluation& evaluationOf(LineEvaluationCache* cache, int lineIndex, ui
     return *entry;
 }
 
-}  // namespace
-
-uint64_t cellHashKey(int colour, int cell) {
-    return kZobrist.hash[colour][cell];
-}
-uint64_t cellCheckKey(int colour, int cell) {
-    return kZobrist.check[colour][cell];
-}
-
-void clearPosition(Position& position, LineEvaluationCache* cache) {
-    std::memset(&position, 0, sizeof position);
-    position.cache = cache;
-}
-
-void setCell(Position& position, const Move& move) {
-    int cell = cellIndex(move.x, move.y);
-    int old = position.cells[cell];
-    position.hash ^= kZobrist.hash[old][cell] ^ kZobrist.hash[move.colour][cell];
-    position.check ^= kZobrist.check[old][cell] ^ kZobrist.check[move.colour][cell];
-    position.cells[cell] = static_cast<int8_t>(move.colour);
-    for (int direction = 0; direction < kDirectionCount; ++direction) {
-        LineGeometry line = lineThrough(move.x, move.y, direction);
-        evaluateLine(position, line.x0, line.y0, line.dx, line.dy, line.count, line.lineIndex,
-                     direction);
-    }
-}
-
-void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count, int lineIndex,
-                  int direction) {
+// Takes in a line whose cells now have these codes: its score, marks and levels.
+void evaluateLineCode(Position& position, int lineIndex, int direction, uint64_t code) {
     position.totalScore -= position.lineScores[lineIndex];
-
-    int lineCells[kBoardSize];  // the cell index of each position of the line
-    uint64_t code = 0;
-    for (int i = 0; i < count; ++i) {
-        int cell = cellIndex(x0 + i * dx, y0 + i * dy);
-        lineCells[i] = cell;
-        code |= static_cast<uint64_t>(position.cells[cell]) << (2 * i);
-    }
+    int count = kLines.length[lineIndex];
+    const int16_t* lineCells = kLineCells.cells[lineIndex];
     position.lineCodes[lineIndex] = code;
     LineEvaluation scratch;
     const LineEvaluation& evaluation = evaluationOf(position.cache, lineIndex, code, scratch);
@@ -152,6 +119,46 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
     position.linesWithFiveOrOpenFour +=
         evaluation.fiveOrOpenFour - position.lineFiveOrOpenFour[lineIndex];
     position.lineFiveOrOpenFour[lineIndex] = evaluation.fiveOrOpenFour;
+}
+
+}  // namespace
+
+uint64_t cellHashKey(int colour, int cell) {
+    return kZobrist.hash[colour][cell];
+}
+uint64_t cellCheckKey(int colour, int cell) {
+    return kZobrist.check[colour][cell];
+}
+
+void clearPosition(Position& position, LineEvaluationCache* cache) {
+    std::memset(&position, 0, sizeof position);
+    position.cache = cache;
+}
+
+void setCell(Position& position, const Move& move) {
+    int cell = cellIndex(move.x, move.y);
+    int old = position.cells[cell];
+    position.hash ^= kZobrist.hash[old][cell] ^ kZobrist.hash[move.colour][cell];
+    position.check ^= kZobrist.check[old][cell] ^ kZobrist.check[move.colour][cell];
+    position.cells[cell] = static_cast<int8_t>(move.colour);
+    // Each line's code changes in the cell's two bits alone.
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        int line = kLines.line[cell][direction];
+        int shift = 2 * kLines.position[cell][direction];
+        uint64_t code = (position.lineCodes[line] & ~(uint64_t{3} << shift)) |
+                        static_cast<uint64_t>(move.colour) << shift;
+        evaluateLineCode(position, line, direction, code);
+    }
+}
+
+void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count, int lineIndex,
+                  int direction) {
+    uint64_t code = 0;
+    for (int i = 0; i < count; ++i) {
+        int cell = cellIndex(x0 + i * dx, y0 + i * dy);
+        code |= static_cast<uint64_t>(position.cells[cell]) << (2 * i);
+    }
+    evaluateLineCode(position, lineIndex, direction, code);
 }
 
 int totalAfterStone(const Position& position, int x, int y, int colour) {

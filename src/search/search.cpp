@@ -49,23 +49,6 @@ uint64_t slotKey(const Position& position, int depth, int colour) {
 // subtree must place before a node without candidates, counting every line of every direction
 // and every window along a line.
 
-struct LineCells {
-    int16_t cells[kLineCount][kBoardSize];  // the cells of a line, from its start cell on
-};
-
-constexpr LineCells makeLineCells() {
-    LineCells lines{};
-    for (int cell = 0; cell < kCellCount; ++cell) {
-        for (int d = 0; d < kDirectionCount; ++d) {
-            lines.cells[kLines.line[cell][d]][kLines.position[cell][d]] =
-                static_cast<int16_t>(cell);
-        }
-    }
-    return lines;
-}
-
-constexpr LineCells kLineCells = makeLineCells();
-
 // A span reaches four cells before its window and at most to the window's last cell.
 constexpr int kSpanCells = 4 + kWindowCells;
 
