@@ -101,7 +101,10 @@ void append(VcfSolver& s, int first, int second, int owner) {
     s.keyOf[n] = key;
     s.previousCopy[n] = s.latestOfKey[key];
     s.latestOfKey[key] = n;
-    if (owner == s.defender) {
+    if (owner != s.defender) {
+        s.attackerPlace[n] = static_cast<int16_t>(s.attackerCount);
+        s.attackerRecords[s.attackerCount++] = static_cast<int16_t>(n);
+    } else {
         if (s.defenderCopies[key]++ == 0) toggleDefenderKey(s, key);
         s.nextThroughFirst[n] = s.latestThroughCell[first];
         s.nextThroughSecond[n] = s.latestThroughCell[second];
@@ -122,6 +125,8 @@ void truncate(VcfSolver& s, int count) {
             s.latestThroughCell[cellIndex(threat.secondX, threat.secondY)] = s.nextThroughSecond[n];
         }
     }
+    while (s.attackerCount > 0 && s.attackerRecords[s.attackerCount - 1] >= count)
+        --s.attackerCount;
     s.list.count = count;
 }
 
@@ -179,6 +184,12 @@ bool defenderMadeFour(const VcfSolver& s, int cell) {
     return false;
 }
 
+// The place among the attacker's records of the first one after `lastThreat`, itself one of
+// them or -1.
+int firstAttackerAfter(const VcfSolver& s, int lastThreat) {
+    return lastThreat < 0 ? 0 : s.attackerPlace[lastThreat] + 1;
+}
+
 constexpr uint64_t kRingMask = (uint64_t{1} << kFailedRingBits) - 1;
 
 // The key of a level: the cells, the defender's Threats, and the attacker's records after
@@ -190,9 +201,10 @@ int levelKey(VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
     key[1] = s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker);
     int length = 0;
     int previous = -1;
-    for (int t = lastThreat + 1; t < s.list.count; ++t) {
+    for (int k = firstAttackerAfter(s, lastThreat); k < s.attackerCount; ++k) {
+        int t = s.attackerRecords[k];
         const Threat& threat = s.list.threats[t];
-        if (threat.owner != attacker || s.keyOf[t] == previous) continue;
+        if (s.keyOf[t] == previous) continue;
         int first = s.cells[cellIndex(threat.firstX, threat.firstY)];
         int second = s.cells[cellIndex(threat.secondX, threat.secondY)];
         bool playable = (first == 0 || first == attacker) && (second == 0 || second == attacker) &&
@@ -320,10 +332,10 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
 
 bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
     int defender = opponent(attacker);
-    for (int i = 2 * (lastThreat + 1); i < 2 * s.list.count; ++i) {
-        int t = i / 2;
+    for (int i = 2 * firstAttackerAfter(s, lastThreat); i < 2 * s.attackerCount; ++i) {
+        int t = s.attackerRecords[i / 2];
         Threat& threat = s.list.threats[t];
-        if (threat.used || threat.owner != attacker || s.previousCopy[t] > lastThreat) {
+        if (threat.used || s.previousCopy[t] > lastThreat) {
             i |= 1;  // both orders of this Threat are skipped
             continue;
         }
@@ -397,6 +409,7 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
         s.defender = opponent(attacker);
         s.cells = position.cells;
         s.list.count = 0;
+        s.attackerCount = 0;
         collectStartingThreats(s);
         s.cellsKey[0] = position.hash;
         s.cellsKey[1] = position.check;
@@ -427,6 +440,7 @@ void clearVcfSolver(VcfSolver& s) {
     s.ringEnd = 0;
     std::memset(s.walks, 0, sizeof s.walks);
     s.list.count = 0;
+    s.attackerCount = 0;
     s.defenderKeys[0] = s.defenderKeys[1] = 0;
     clearFreeFours(s.freeFours);
     s.counters = {};

@@ -86,8 +86,8 @@ struct FailedLevel {
 };
 static_assert(sizeof(FailedLevel) == 32, "the failed levels' size is stated above");
 
-// About 28.5 MiB in all, with the list and its per-record arrays (sized like the list, see
-// threat_walk.h) at 0.55 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
+// About 28.6 MiB in all, with the list and its per-record arrays (sized like the list, see
+// threat_walk.h) at 0.65 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
     int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
@@ -102,6 +102,11 @@ struct VcfSolver {
     uint64_t cellsKey[2];      // two independent Zobrist keys of the cells, trial stones included
     uint64_t defenderKeys[2];  // XOR of the keys of the defender's Threats in the list
     int defenderCopies[kThreatKeyCount];  // records of each defender Threat in the list
+    // The attacker's records in list order, and each one's place among them, so that a level
+    // walks them without passing the defender's.
+    int16_t attackerRecords[kThreatListCapacity];
+    int16_t attackerPlace[kThreatListCapacity];
+    int attackerCount;
     MemoEntry memo[1 << kMemoBits];
     LevelEntry levels[1 << kLevelMemoBits];
     FailedLevel failed[1 << kFailedEntryBits];      // entry number n (from 1) in slot n mod size
