@@ -8,28 +8,6 @@
 namespace quintet {
 namespace {
 
-// 19.2 KB, made at compile time; the colour-0 rows stay zero.
-struct ZobristKeys {
-    uint64_t hash[3][kCellCount];
-    uint64_t check[3][kCellCount];
-};
-
-// Fixed seeds, so that the keys are the same in every run.
-constexpr ZobristKeys makeZobristKeys() {
-    ZobristKeys keys{};
-    uint64_t hashState = 0x51A7E0F1u;
-    uint64_t checkState = 0xC0FFEE1234567ull;
-    for (int colour = 1; colour <= 2; ++colour) {
-        for (int cell = 0; cell < kCellCount; ++cell) {
-            keys.hash[colour][cell] = splitMix64(hashState);
-            keys.check[colour][cell] = splitMix64(checkState);
-        }
-    }
-    return keys;
-}
-
-constexpr ZobristKeys kZobrist = makeZobristKeys();
-
 static_assert(MarkFive < kLevelCount, "every mark code is a level that cellsAtLevel counts");
 
 void refreshCellLevels(Position& position, int cell) {
@@ -122,13 +100,6 @@ void evaluateLineCode(Position& position, int lineIndex, int direction, uint64_t
 }
 
 }  // namespace
-
-uint64_t cellHashKey(int colour, int cell) {
-    return kZobrist.hash[colour][cell];
-}
-uint64_t cellCheckKey(int colour, int cell) {
-    return kZobrist.check[colour][cell];
-}
 
 void clearPosition(Position& position, LineEvaluationCache* cache) {
     std::memset(&position, 0, sizeof position);

@@ -69,8 +69,34 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
 // from the line scores alone; the Position is not changed.
 int totalAfterStone(const Position& position, int x, int y, int colour);
 
+// 19.2 KB, made at compile time; the colour-0 rows stay zero.
+struct ZobristKeys {
+    uint64_t hash[3][kCellCount];
+    uint64_t check[3][kCellCount];
+};
+
+// Fixed seeds, so that the keys are the same in every run.
+constexpr ZobristKeys makeZobristKeys() {
+    ZobristKeys keys{};
+    uint64_t hashState = 0x51A7E0F1u;
+    uint64_t checkState = 0xC0FFEE1234567ull;
+    for (int colour = 1; colour <= 2; ++colour) {
+        for (int cell = 0; cell < kCellCount; ++cell) {
+            keys.hash[colour][cell] = splitMix64(hashState);
+            keys.check[colour][cell] = splitMix64(checkState);
+        }
+    }
+    return keys;
+}
+
+inline constexpr ZobristKeys kZobrist = makeZobristKeys();
+
 // The two Zobrist keys of a colour on a cell (zero for colour 0).
-uint64_t cellHashKey(int colour, int cell);
-uint64_t cellCheckKey(int colour, int cell);
+inline uint64_t cellHashKey(int colour, int cell) {
+    return kZobrist.hash[colour][cell];
+}
+inline uint64_t cellCheckKey(int colour, int cell) {
+    return kZobrist.check[colour][cell];
+}
 
 }  // namespace quintet
