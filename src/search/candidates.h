@@ -55,13 +55,12 @@ bool visitCandidates(const Position& position, int colour, int minimumLevel, boo
             bool urgent =
                 level >= runningBest || (runningBest == MarkThreeFromTwo && level == MarkMinor);
             if (level < minimumLevel || !urgent) continue;
-            taken[w] |= uint64_t{1} << (cell & 63);
+            if (!repeats) taken[w] |= uint64_t{1} << (cell & 63);
             if (!visit(cell)) return false;
         }
     }
     for (int w = 0; w < kCellWords; ++w) {
-        for (uint64_t bits = repeats ? levelled[w] : levelled[w] & ~taken[w]; bits != 0;
-             bits &= bits - 1) {
+        for (uint64_t bits = levelled[w] & ~taken[w]; bits != 0; bits &= bits - 1) {
             int cell = w * 64 + std::countr_zero(bits);
             if (levels[cell] == MarkFourFromClosedThree && !visit(cell)) return false;
         }

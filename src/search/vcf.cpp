@@ -119,14 +119,14 @@ void truncate(VcfSolver& s, int count) {
     for (int n = s.list.count - 1; n >= count; --n) {
         s.latestOfKey[s.keyOf[n]] = s.previousCopy[n];
         const Threat& threat = s.list.threats[n];
-        if (threat.owner == s.defender) {
+        if (threat.owner != s.defender) {
+            --s.attackerCount;
+        } else {
             if (--s.defenderCopies[s.keyOf[n]] == 0) toggleDefenderKey(s, s.keyOf[n]);
             s.latestThroughCell[cellIndex(threat.firstX, threat.firstY)] = s.nextThroughFirst[n];
             s.latestThroughCell[cellIndex(threat.secondX, threat.secondY)] = s.nextThroughSecond[n];
         }
     }
-    while (s.attackerCount > 0 && s.attackerRecords[s.attackerCount - 1] >= count)
-        --s.attackerCount;
     s.list.count = count;
 }
 
@@ -385,11 +385,10 @@ void collectStartingThreats(VcfSolver& s) {
 }
 
 // The attacker's Threats in the start-up list, each counted once.
-int distinctThreats(const VcfSolver& s, int attacker) {
+int distinctThreats(const VcfSolver& s) {
     int count = 0;
-    for (int t = 0; t < s.list.count; ++t) {
-        count += s.list.threats[t].owner == attacker && s.previousCopy[t] == kNoRecord;
-    }
+    for (int k = 0; k < s.attackerCount; ++k)
+        count += s.previousCopy[s.attackerRecords[k]] == kNoRecord;
     return count;
 }
 
@@ -413,7 +412,7 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
         collectStartingThreats(s);
         s.cellsKey[0] = position.hash;
         s.cellsKey[1] = position.check;
-        if (distinctThreats(s, attacker) < kFewestThreatsForProof ||
+        if (distinctThreats(s) < kFewestThreatsForProof ||
             freeFoursMayWin(s.freeFours, position.cells, attacker, s.list.threats, s.list.count)) {
             result = searchLevel(s, attacker, &first, -1);
         }
