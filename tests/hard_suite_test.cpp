@@ -114,6 +114,53 @@ std::string testName(const testing::TestParamInfo<HardPosition>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Suite, HardSuiteTest, testing::ValuesIn(hardSuite()), testName);
 
+// Self-play positions of the suite that the literal search takes minutes on, but where the
+// solver's limit changes which calls answer: there the brain's limit and the reply first
+// wherever it may be must give what the solver always first gives (the search that the literal
+// one is compared with above). Taking a stopped call for "no win" changes the move on each.
+const char* const kLimitPositions[] = {"selfplay-s2026-g2447-t59", "selfplay-s2026-g2149-t64",
+                                       "selfplay-s2026-g2152-t119", "selfplay-s2026-g374-t118",
+                                       "selfplay-s2026-g2149-t66"};
+
+struct Thought {
+    int value;
+    Move move;
+    uint64_t randomState;
+};
+
+Thought thinkWithLimit(Searchers& s, int colour, int64_t records) {
+    clearSearch(s.fast);
+    s.fast.vcfRecordsBeforeReply = records;
+    s.fastRandom = RandomSource{};
+    Position before = s.position;
+    Thought thought{0, {-1, -1, colour}, 0};
+    thought.value = negamax(s.fast, kRootDepth, colour, &thought.move);
+    thought.randomState = s.fastRandom.state;
+    EXPECT_EQ(std::memcmp(&before, &s.position, sizeof before), 0);
+    return thought;
+}
+
+TEST(HardSuiteLimitTest, EveryLimitGivesTheSolverFirstSearch) {
+    std::vector<HardPosition> suite = hardSuite();
+    auto s = makeSearchers();
+    for (const char* name : kLimitPositions) {
+        const HardPosition* entry = nullptr;
+        for (const HardPosition& candidate : suite) {
+            if (candidate.name == name) entry = &candidate;
+        }
+        ASSERT_NE(entry, nullptr) << name << " is not in the suite";
+        ASSERT_TRUE(layHardPosition(s->position, entry->stones, &s->cache));
+        Thought expected = thinkWithLimit(*s, entry->colour, kNoRecordLimit);
+        for (int64_t records : {kVcfRecordsBeforeReply, int64_t{0}}) {
+            Thought actual = thinkWithLimit(*s, entry->colour, records);
+            EXPECT_EQ(actual.value, expected.value) << name << ", limit " << records;
+            EXPECT_EQ(actual.move.x, expected.move.x) << name << ", limit " << records;
+            EXPECT_EQ(actual.move.y, expected.move.y) << name << ", limit " << records;
+            EXPECT_EQ(actual.randomState, expected.randomState) << name << ", limit " << records;
+        }
+    }
+}
+
 TEST(HardSuiteFileTest, TheSuiteIsReadAndEveryPositionLays) {
     std::vector<HardPosition> suite;
     ASSERT_TRUE(readHardSuite(QUINTET_SOURCE_DIR "/bench/hard_suite.txt", suite));

@@ -84,8 +84,34 @@ TEST(SearchDifferentialTest, VcfSolversAgreeOnRandomBoards) {
     }
 }
 
-TEST(SearchDifferentialTest, FastSearchMatchesLiteralOnTheQuickBenchPositions) {
-    auto s = makeSearchers();
+// Where a candidate's reply may make the VCF solver's answer needless, the fast search gives
+// the solver a limit and, past it, searches the reply first. Each run below also forces either
+// extreme: the reply first wherever it may be (no record to spare past the start-up list), and
+// the solver always first.
+struct SolverLimit {
+    const char* name;
+    int64_t records;
+};
+
+void PrintTo(const SolverLimit& limit, std::ostream* out) {
+    *out << limit.name;
+}
+
+const SolverLimit kSolverLimits[] = {{"brainsLimit", kVcfRecordsBeforeReply},
+                                     {"replyFirstWhereverAllowed", 0},
+                                     {"solverAlwaysFirst", kNoRecordLimit}};
+
+class SearchLimitTest : public ::testing::TestWithParam<SolverLimit> {
+  protected:
+    std::unique_ptr<Searchers> makeLimitedSearchers() {
+        auto s = makeSearchers();
+        s->fast.vcfRecordsBeforeReply = GetParam().records;
+        return s;
+    }
+};
+
+TEST_P(SearchLimitTest, FastSearchMatchesLiteralOnTheQuickBenchPositions) {
+    auto s = makeLimitedSearchers();
     for (const BenchPosition& entry : kBenchSuite) {
         std::string_view name = entry.name;
         if (name.starts_with("self-play")) continue;  // minutes for the literal search
@@ -122,8 +148,8 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralWhenAStoneUndoesAFive) {
 
 // Games in which a third of the moves are random cells near the centre, so that positions
 // without any pattern (and the fallback draws they cause) keep coming back.
-TEST(SearchDifferentialTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
-    auto s = makeSearchers();
+TEST_P(SearchLimitTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
+    auto s = makeLimitedSearchers();
     std::mt19937 rng(7);
     for (int game = 0; game < 20; ++game) {
         clearPosition(s->position, &s->cache);
@@ -144,6 +170,11 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Limits, SearchLimitTest, ::testing::ValuesIn(kSolverLimits),
+                         [](const ::testing::TestParamInfo<SolverLimit>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace quintet

@@ -327,6 +327,45 @@ TEST_P(VcfSolverTest, CrowdedBoard) {
     expectMove(move, {4, 2, 2}, "colour 2");
 }
 
+// A search stopped by its limit has no answer: it must write no move, leave the position as it
+// was and remember nothing that a later call without a limit would take for an answer.
+TEST(VcfLimitTest, StoppedSearchAnswersUnknownAndLeavesNoTrace) {
+    struct Case {
+        const char* name;
+        std::vector<Stone> stones;
+        VcfAnswer stopped;  // with no record to spare past the start-up list
+        VcfAnswer answer;
+        Move move;
+    };
+    const Case cases[] = {
+        {"a win of seven fours", kLongWin, VcfAnswer::Unknown, VcfAnswer::Wins, {3, 3, 1}},
+        {"a closed three, tried and failed", kClosedThree, VcfAnswer::Unknown, VcfAnswer::None,
+         kUntouched},
+        {"no Threat to try", {}, VcfAnswer::None, VcfAnswer::None, kUntouched},
+    };
+    auto state = std::make_unique<SolverState>();
+    for (const Case& c : cases) {
+        clearVcfSolver(state->fast);
+        Position position;
+        lay(position, c.stones);
+        static Position before;
+        std::memcpy(&before, &position, sizeof position);
+        Move move = kUntouched;
+        EXPECT_EQ(findVcfWithin(state->fast, position, 1, &move, 0), c.stopped) << c.name;
+        expectMove(move, kUntouched, c.name);
+        EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0) << c.name;
+        EXPECT_EQ(findVcfWithin(state->fast, position, 1, &move, kNoRecordLimit), c.answer)
+            << c.name << ", without a limit";
+        expectMove(move, c.move, c.name);
+        EXPECT_EQ(findVcfWithin(state->fast, position, 1, nullptr, 0), c.answer)
+            << c.name << ", remembered once answered";
+        Move reference = kUntouched;
+        EXPECT_EQ(findWithReference(*state, position, 1, &reference), c.answer == VcfAnswer::Wins)
+            << c.name;
+        expectMove(reference, c.move, c.name);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, VcfSolverTest, ::testing::ValuesIn(kSolvers),
                          [](const ::testing::TestParamInfo<Solver>& info) {
                              return std::string(info.param.name);

@@ -276,16 +276,27 @@ int dropRepeats(MoveList& list, int count) {
     return kept;
 }
 
-// The value of one placed candidate, or a bound of it outside (low, high). The opponent's VCF
-// is asked before the reply is searched, as the reference does: searching first and asking
-// only where the reply does not fail low saved solver calls, but where the solver answers yes
-// the whole search of the reply was wasted (a root whose every candidate loses to a VCF took
-// 860 ms against the reference's 144 ms).
+// The value of one placed candidate, or a bound of it outside (low, high): kVcfLossValue when
+// the opponent wins by continuous fours, else the reply's value. The reference asks the solver
+// first. Where low is kVcfLossValue or more and the reply provably draws no fallback cell, the
+// solver's answer matters only when the reply does not fail low: if the reply's value v is low
+// or less, the candidate's value (kVcfLossValue, or at most v) is at most max(v, kVcfLossValue),
+// itself at most low, and searching the reply before or without the solver changes no draw. A
+// solver that wins needs the reply not at all, though, and searching it first wasted whole
+// replies where it did (a root whose every candidate lost to a VCF took 860 ms, against the
+// reference's 144 ms); so the solver is asked first with a small limit, and the reply is
+// searched first only when the solver has not answered within it.
 int candidateValue(Search& search, int depth, int colour, bool root, int low, int high) {
     int other = opponent(colour);
-    if ((root || depth >= kVcfCheckDepth) && findVcf(search.vcf, *search.position, other, nullptr))
-        return kVcfLossValue;
-    return -searchNode(search, depth - 1, other, -high, -low);
+    if (!root && depth < kVcfCheckDepth) return -searchNode(search, depth - 1, other, -high, -low);
+    bool replyFirst = low >= kVcfLossValue && !mayDraw(search, depth - 1, other);
+    VcfAnswer answer = findVcfWithin(search.vcf, *search.position, other, nullptr,
+                                     replyFirst ? search.vcfRecordsBeforeReply : kNoRecordLimit);
+    if (answer == VcfAnswer::Wins) return kVcfLossValue;
+    int value = -searchNode(search, depth - 1, other, -high, -low);
+    if (answer == VcfAnswer::None) return value;
+    if (value <= low) return value > kVcfLossValue ? value : kVcfLossValue;
+    return findVcf(search.vcf, *search.position, other, nullptr) ? kVcfLossValue : value;
 }
 
 // The candidates of a node in the order they are searched: by the total their stone leaves,
@@ -476,6 +487,7 @@ void clearSearch(Search& search) {
     search.replyStamp = 0;
     search.replyFrom = kNoMove;
     clearVcfSolver(search.vcf);
+    search.vcfRecordsBeforeReply = kVcfRecordsBeforeReply;
     search.counters = {};
 }
 

@@ -38,6 +38,10 @@ struct DrawEntry {
 // 2^16 entries of 24 bytes: 1.5 MiB.
 constexpr int kDrawTableBits = 16;
 
+// The records the VCF solver may append past its start-up list before a reply that may make
+// its answer needless is searched first: a few dozen tries, enough for the quick wins.
+constexpr int64_t kVcfRecordsBeforeReply = 100;
+
 struct Search {
     Position* position;
     RandomSource* random;
@@ -57,7 +61,8 @@ struct Search {
     TableEntry table[1 << kTableBits];
     DrawEntry drawTable[1 << kDrawTableBits];
     VcfSolver vcf;
-    SearchCounters counters;  // nodes only; the solver counts its own work
+    int64_t vcfRecordsBeforeReply;  // kVcfRecordsBeforeReply but in tests
+    SearchCounters counters;        // nodes only; the solver counts its own work
 };
 
 // Empties the tables and the solver's memos; their entries stay valid from one move and one

@@ -322,6 +322,8 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     }
 
     bool result = searchLevel(s, attacker, nullptr, lastThreat);
+    // A stopped level has no answer; the levels below it that finished keep theirs.
+    if (s.stopped) return false;
     LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
     slot = {{key[0], key[1]}, static_cast<int8_t>(result)};
     if (!result && kept && (length <= kKeysInEntry || stillInRing(s, start))) {
@@ -351,6 +353,10 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
         }
         if (s.cells[b] != 0) continue;
 
+        if (s.counters.threatRecords >= s.recordLimit) {
+            s.stopped = true;
+            return false;
+        }
         int savedCount = s.list.count;
         placeAndCollect(s, a, attacker);
         threat.used = 1;
@@ -360,6 +366,7 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
         setTrialCell(s, b, 0);
         threat.used = 0;
         truncate(s, savedCount);
+        if (s.stopped) return false;
         if (won) {
             if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
             return true;
@@ -394,13 +401,15 @@ int distinctThreats(const VcfSolver& s) {
 
 }  // namespace
 
-bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
+VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* move,
+                        int64_t records) {
     ++s.counters.vcfCalls;
     MemoEntry& memo = s.memo[position.hash >> (64 - kMemoBits)];
     if (memo.attacker == attacker && memo.hash == position.hash && memo.check == position.check) {
         if (memo.result == 1 && move) *move = {memo.x, memo.y, attacker};
-        return memo.result == 1;
+        return memo.result == 1 ? VcfAnswer::Wins : VcfAnswer::None;
     }
+    s.stopped = false;
 
     bool result = false;
     Move first{};
@@ -410,6 +419,7 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
         s.list.count = 0;
         s.attackerCount = 0;
         collectStartingThreats(s);
+        s.recordLimit = s.counters.threatRecords + records;
         s.cellsKey[0] = position.hash;
         s.cellsKey[1] = position.check;
         if (distinctThreats(s) < kFewestThreatsForProof ||
@@ -417,6 +427,7 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
             result = searchLevel(s, attacker, &first, -1);
         }
         truncate(s, 0);
+        if (s.stopped) return VcfAnswer::Unknown;
     }
     memo = {position.hash,
             position.check,
@@ -425,7 +436,11 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
             static_cast<int8_t>(first.x),
             static_cast<int8_t>(first.y)};
     if (result && move) *move = first;
-    return result;
+    return result ? VcfAnswer::Wins : VcfAnswer::None;
+}
+
+bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
+    return findVcfWithin(s, position, attacker, move, kNoRecordLimit) == VcfAnswer::Wins;
 }
 
 void clearVcfSolver(VcfSolver& s) {
@@ -443,6 +458,8 @@ void clearVcfSolver(VcfSolver& s) {
     s.defenderKeys[0] = s.defenderKeys[1] = 0;
     clearFreeFours(s.freeFours);
     s.counters = {};
+    s.recordLimit = kNoRecordLimit;
+    s.stopped = false;
 }
 
 }  // namespace quintet
