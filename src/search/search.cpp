@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kInfinity = 1 << 30;
 constexpr int kNoMove = -1;
+// How many of a node's first candidates may be tried for a solver that answers within its
+// limit (one: climb-s3-c7-k79 0.50 s; four or sixteen: 0.06 s).
+constexpr int kAnsweredProbes = 4;
 
 uint64_t slotKey(const Position& position, int depth, int colour) {
     return position.hash ^ (static_cast<uint64_t>(depth * 2 + colour) * 0x9E3779B97F4A7C15ull);
@@ -313,6 +316,31 @@ void orderCandidates(Search& search, int depth, int count) {
     }
 }
 
+// The first candidate of a node is searched with nothing yet known of the node's value, so the
+// opponent's solver must answer it in full (see candidateValue), and at a node that the first
+// candidate cuts off, that answer is often a long failing search. Where the solver is asked, the
+// node starts instead with the first of its first kAnsweredProbes candidates whose solver
+// answers within the limit, if any: a cut-off by that one spares the long search, and once the
+// node's value is known to be kVcfLossValue or more, the later candidates, the first one among
+// them, may have their replies searched first. The order is free here, as searchOrdered says.
+void startWithAnsweredSolver(Search& search, int depth, int colour, const MoveList& list,
+                             int count) {
+    Position& position = *search.position;
+    int16_t* order = search.order[depth];
+    for (int k = 0; k < count && k < kAnsweredProbes; ++k) {
+        const Move& move = list.moves[order[k]];
+        setCell(position, move);
+        VcfAnswer answer = findVcfWithin(search.vcf, position, opponent(colour), nullptr,
+                                         search.vcfRecordsBeforeReply);
+        takeBack(position, move);
+        if (answer == VcfAnswer::Unknown) continue;
+        int16_t answered = order[k];
+        for (int j = k; j > 0; --j) order[j] = order[j - 1];
+        order[0] = answered;
+        return;
+    }
+}
+
 // A node whose subtree draws nothing. Its reference value is the value of the first candidate
 // in scan order that is worth more than 5000, or else the largest value; a candidate whose
 // stone takes the total beyond 5000 ends the scan with its own value. So:
@@ -363,6 +391,9 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
         return finish(keys[stop], stop);
     }
     orderCandidates(search, depth, count);
+    if (!root && depth >= kVcfCheckDepth && alpha < kVcfLossValue) {
+        startWithAnsweredSolver(search, depth, colour, list, count);
+    }
     const int16_t* order = search.order[depth];
     uint64_t* searched = search.searched[depth];
     std::memset(searched, 0, sizeof search.searched[depth]);
