@@ -13,6 +13,8 @@
 
 extern "C" void __real__ZN7quintet7setCellERNS_8PositionERKNS_4MoveE(quintet::Position& position,
                                                                      const quintet::Move& move);
+extern "C" void __real__ZN7quintet7setCellERNS_8PositionERKNS_4MoveERNS_11StoneChangeE(
+    quintet::Position& position, const quintet::Move& move, quintet::StoneChange& change);
 extern "C" bool __real__ZN7quintet5thinkERNS_6SearchERNS_4MoveEi(quintet::Search& search,
                                                                  quintet::Move& move, int depth);
 
@@ -58,17 +60,28 @@ bool onBoard(int coordinate) {
     return coordinate >= 0 && coordinate < kBoardSize;
 }
 
-}  // namespace
-
-extern "C" void __wrap__ZN7quintet7setCellERNS_8PositionERKNS_4MoveE(Position& position,
-                                                                     const Move& move) {
-    if (gRecorder.beforeStone) gRecorder.beforeStone();
-    // An index off the board would land in the Position's other arrays, unseen by ASan.
+// An index off the board would land in the Position's other arrays, unseen by ASan.
+void checkStone(const Move& move) {
     if (!onBoard(move.x) || !onBoard(move.y) || move.colour < 0 || move.colour > 2) {
         char text[64];
         std::snprintf(text, sizeof text, "{%d, %d, %d}", move.x, move.y, move.colour);
         fail("setCell with a move off the board or a colour outside 0..2", text);
     }
+}
+
+}  // namespace
+
+// The search's trial stones, which it puts back with restoreCell.
+extern "C" void __wrap__ZN7quintet7setCellERNS_8PositionERKNS_4MoveERNS_11StoneChangeE(
+    Position& position, const Move& move, quintet::StoneChange& change) {
+    checkStone(move);
+    __real__ZN7quintet7setCellERNS_8PositionERKNS_4MoveERNS_11StoneChangeE(position, move, change);
+}
+
+extern "C" void __wrap__ZN7quintet7setCellERNS_8PositionERKNS_4MoveE(Position& position,
+                                                                     const Move& move) {
+    if (gRecorder.beforeStone) gRecorder.beforeStone();
+    checkStone(move);
     if (gRecorder.output) {
         std::size_t size = gRecorder.output->size();
         auto& placements = gRecorder.placements;

@@ -383,6 +383,20 @@ TEST_F(PositionTest, RandomSetCellsAgreeWithAFreshEvaluation) {
             ASSERT_EQ(std::memcmp(&position, &before, sizeof position), 0)
                 << "trying " << cellName(probe) << " at call " << call;
 
+            // Two stones remembered and put back newest first, as the search does.
+            int second = below(kCellCount);
+            Move outer{probe / 20, probe % 20, (position.cells[probe] + 1 + below(2)) % 3};
+            StoneChange outerChange;
+            setCell(position, outer, outerChange);
+            Move inner{second / 20, second % 20, (position.cells[second] + 1 + below(2)) % 3};
+            StoneChange innerChange;
+            setCell(position, inner, innerChange);
+            restoreCell(position, inner, innerChange);
+            restoreCell(position, outer, outerChange);
+            ASSERT_EQ(std::memcmp(&position, &before, sizeof position), 0)
+                << "restoring " << cellName(probe) << " and " << cellName(second) << " at call "
+                << call;
+
             Move move{run.x0 + below(run.width), run.y0 + below(run.height),
                       below(100) < run.removePercent ? 0 : 1 + below(2)};
             setCell(position, move);

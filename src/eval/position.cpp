@@ -1,4 +1,5 @@
-// The incremental evaluation: setCell stores a colour and rescans the four lines through it.
+// The incremental evaluation: setCell stores a colour and rescans the four lines through it;
+// restoreCell puts back what a remembered setCell changed.
 #include "eval/position.h"
 
 #include <cstring>
@@ -71,8 +72,17 @@ const LineEvaluation& evaluationOf(LineEvaluationCache* cache, int lineIndex, ui
     return *entry;
 }
 
-// Takes in a line whose cells now have these codes: its score, marks and levels.
-void evaluateLineCode(Position& position, int lineIndex, int direction, uint64_t code) {
+// Takes in a line whose cells now have these codes: its score, marks and levels; what it
+// changes goes to `change` when there is one.
+void evaluateLineCode(Position& position, int lineIndex, int direction, uint64_t code,
+                      LineChange* change = nullptr) {
+    if (change != nullptr) {
+        change->code = position.lineCodes[lineIndex];
+        change->score = position.lineScores[lineIndex];
+        change->marking = position.lineMarks[lineIndex];
+        change->fiveOrOpenFour = position.lineFiveOrOpenFour[lineIndex];
+        change->changedCount = 0;
+    }
     position.totalScore -= position.lineScores[lineIndex];
     int count = kLines.length[lineIndex];
     const int16_t* lineCells = kLineCells.cells[lineIndex];
@@ -85,6 +95,12 @@ void evaluateLineCode(Position& position, int lineIndex, int direction, uint64_t
         int8_t* own = &position.levels[1][lineCells[i]][direction];
         int8_t* other = &position.levels[2][lineCells[i]][direction];
         if (*own != evaluation.levels[0][i] || *other != evaluation.levels[1][i]) {
+            if (change != nullptr) {
+                int k = change->changedCount++;
+                change->changedAt[k] = static_cast<int8_t>(i);
+                change->previousLevels[k][0] = *own;
+                change->previousLevels[k][1] = *other;
+            }
             *own = evaluation.levels[0][i];
             *other = evaluation.levels[1][i];
             refreshCellLevels(position, lineCells[i]);
@@ -106,9 +122,17 @@ void clearPosition(Position& position, LineEvaluationCache* cache) {
     position.cache = cache;
 }
 
-void setCell(Position& position, const Move& move) {
+namespace {
+
+void placeColour(Position& position, const Move& move, StoneChange* change) {
     int cell = cellIndex(move.x, move.y);
     int old = position.cells[cell];
+    if (change != nullptr) {
+        change->previous = static_cast<int8_t>(old);
+        change->totalScore = position.totalScore;
+        change->hash = position.hash;
+        change->check = position.check;
+    }
     position.hash ^= kZobrist.hash[old][cell] ^ kZobrist.hash[move.colour][cell];
     position.check ^= kZobrist.check[old][cell] ^ kZobrist.check[move.colour][cell];
     position.cells[cell] = static_cast<int8_t>(move.colour);
@@ -118,7 +142,43 @@ void setCell(Position& position, const Move& move) {
         int shift = 2 * kLines.position[cell][direction];
         uint64_t code = (position.lineCodes[line] & ~(uint64_t{3} << shift)) |
                         static_cast<uint64_t>(move.colour) << shift;
-        evaluateLineCode(position, line, direction, code);
+        evaluateLineCode(position, line, direction, code,
+                         change != nullptr ? &change->lines[direction] : nullptr);
+    }
+}
+
+}  // namespace
+
+void setCell(Position& position, const Move& move) {
+    placeColour(position, move, nullptr);
+}
+
+void setCell(Position& position, const Move& move, StoneChange& change) {
+    placeColour(position, move, &change);
+}
+
+void restoreCell(Position& position, const Move& move, const StoneChange& change) {
+    int cell = cellIndex(move.x, move.y);
+    position.cells[cell] = change.previous;
+    position.hash = change.hash;
+    position.check = change.check;
+    position.totalScore = change.totalScore;
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        int line = kLines.line[cell][direction];
+        const LineChange& lineChange = change.lines[direction];
+        position.lineCodes[line] = lineChange.code;
+        position.lineScores[line] = lineChange.score;
+        position.markingLines[direction] += lineChange.marking - position.lineMarks[line];
+        position.lineMarks[line] = lineChange.marking;
+        position.linesWithFiveOrOpenFour +=
+            lineChange.fiveOrOpenFour - position.lineFiveOrOpenFour[line];
+        position.lineFiveOrOpenFour[line] = lineChange.fiveOrOpenFour;
+        for (int k = 0; k < lineChange.changedCount; ++k) {
+            int at = kLineCells.cells[line][lineChange.changedAt[k]];
+            position.levels[1][at][direction] = lineChange.previousLevels[k][0];
+            position.levels[2][at][direction] = lineChange.previousLevels[k][1];
+            refreshCellLevels(position, at);
+        }
     }
 }
 

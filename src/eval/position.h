@@ -1,5 +1,6 @@
 // The Position: the board's cells and their always up-to-date evaluation (threat levels per
-// colour, cell and direction, a score per line and the total), changed only through setCell.
+// colour, cell and direction, a score per line and the total), changed only through setCell
+// and restoreCell.
 #pragma once
 
 #include <cstdint>
@@ -59,9 +60,34 @@ struct Position {
     LineEvaluationCache* cache;
 };
 
+// What one stone changed on one of its lines: the line's values before it, and the positions
+// along the line whose levels it changed, with their levels before.
+struct LineChange {
+    uint64_t code;
+    Score score;
+    int8_t marking;
+    int8_t fiveOrOpenFour;
+    int8_t changedCount;
+    int8_t changedAt[kBoardSize];  // a line has at most 20 cells
+    int8_t previousLevels[kBoardSize][2];
+};
+
+// What setCell changed, so that a trial stone can be lifted without scanning its lines again.
+struct StoneChange {
+    int8_t previous;  // the cell's colour before
+    Score totalScore;
+    uint64_t hash;
+    uint64_t check;
+    LineChange lines[kDirectionCount];
+};
+
 // An empty board, whose line scans are remembered in `cache` from now on.
 void clearPosition(Position& position, LineEvaluationCache* cache = nullptr);
 void setCell(Position& position, const Move& move);
+// setCell, remembering in `change` what it changed; restoreCell then puts all of it back, so
+// that the Position is byte for byte as before the setCell.
+void setCell(Position& position, const Move& move, StoneChange& change);
+void restoreCell(Position& position, const Move& move, const StoneChange& change);
 void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count, int lineIndex,
                   int direction);
 

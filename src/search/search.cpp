@@ -173,11 +173,11 @@ bool mayDraw(Search& search, int depth, int colour) {
         int count = collectCandidates(position, colour, list, kMinimumLevel);
         for (int i = 0; i < count && !draws; ++i) {
             const Move move = list.moves[i];
-            setCell(position, move);
+            setCell(position, move, search.changes[depth]);
             // A five ends the node before its reply is searched.
             if (std::fabs(position.totalScore) <= kFiveThreshold)
                 draws = mayDraw(search, depth - 1, opponent(colour));
-            takeBack(position, move);
+            restoreCell(position, move, search.changes[depth]);
         }
     }
     entry = {position.hash, position.check, static_cast<int8_t>(depth), static_cast<int8_t>(colour),
@@ -329,10 +329,10 @@ void startWithAnsweredSolver(Search& search, int depth, int colour, const MoveLi
     int16_t* order = search.order[depth];
     for (int k = 0; k < count && k < kAnsweredProbes; ++k) {
         const Move& move = list.moves[order[k]];
-        setCell(position, move);
+        setCell(position, move, search.changes[depth]);
         VcfAnswer answer = findVcfWithin(search.vcf, position, opponent(colour), nullptr,
                                          search.vcfRecordsBeforeReply);
-        takeBack(position, move);
+        restoreCell(position, move, search.changes[depth]);
         if (answer == VcfAnswer::Unknown) continue;
         int16_t answered = order[k];
         for (int j = k; j > 0; --j) order[j] = order[j - 1];
@@ -369,11 +369,11 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
         search.replyStamp = 1;
     }
     auto valueOf = [&](int i, int low, int high) {
-        setCell(position, list.moves[i]);
+        setCell(position, list.moves[i], search.changes[depth]);
         if (depth == 2) search.replyFrom = cellOfMove(list.moves[i]);
         int value = candidateValue(search, depth, colour, root, low, high);
         search.replyFrom = kNoMove;
-        takeBack(position, list.moves[i]);
+        restoreCell(position, list.moves[i], search.changes[depth]);
         return value;
     };
     auto finish = [&](int value, int i) {
@@ -436,10 +436,10 @@ int walkInOrder(Search& search, int depth, int colour, int alpha, int beta, cons
     bool haveBest = false;
     for (int i = 0; i < count; ++i) {
         const Move move = list.moves[i];
-        setCell(position, move);
+        setCell(position, move, search.changes[depth]);
         if (std::fabs(position.totalScore) > kFiveThreshold) {
             int value = static_cast<int>(sideValue(position, colour));
-            takeBack(position, move);
+            restoreCell(position, move, search.changes[depth]);
             chosen = move;
             return value;
         }
@@ -447,7 +447,7 @@ int walkInOrder(Search& search, int depth, int colour, int alpha, int beta, cons
         if (low > kWinThreshold) low = kWinThreshold;
         int high = beta > kWinThreshold ? beta : kWinThreshold + 1;
         int value = candidateValue(search, depth, colour, root, low, high);
-        takeBack(position, move);
+        restoreCell(position, move, search.changes[depth]);
         if (value > kWinThreshold) {
             chosen = move;
             return value;

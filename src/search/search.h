@@ -58,6 +58,8 @@ struct Search {
     uint32_t replyStamps[kCellCount];
     uint32_t replyStamp;
     int replyFrom;
+    // What the trial stone of each depth changed: a depth has one trial stone at a time.
+    StoneChange changes[kRootDepth + 1];
     TableEntry table[1 << kTableBits];
     DrawEntry drawTable[1 << kDrawTableBits];
     VcfSolver vcf;
