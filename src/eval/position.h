@@ -85,7 +85,8 @@ struct StoneChange {
 void clearPosition(Position& position, LineEvaluationCache* cache = nullptr);
 void setCell(Position& position, const Move& move);
 // setCell, remembering in `change` what it changed; restoreCell then puts all of it back, so
-// that the Position is byte for byte as before the setCell.
+// that the Position is byte for byte as before the setCell, once every stone placed after it
+// has been put back.
 void setCell(Position& position, const Move& move, StoneChange& change);
 void restoreCell(Position& position, const Move& move, const StoneChange& change);
 void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count, int lineIndex,
