@@ -26,6 +26,25 @@ void refreshCellLevels(Position& position, int cell) {
     }
 }
 
+// Gives a cell these levels of one direction, and its cell levels with them.
+void setDirectionLevels(Position& position, int cell, int direction, int8_t own, int8_t other) {
+    position.levels[1][cell][direction] = own;
+    position.levels[2][cell][direction] = other;
+    refreshCellLevels(position, cell);
+}
+
+// Gives a line these values and keeps the counts over lines that they feed; the total and the
+// levels are the caller's.
+void storeLineValues(Position& position, int lineIndex, int direction, uint64_t code, Score score,
+                     int8_t marking, int8_t fiveOrOpenFour) {
+    position.lineCodes[lineIndex] = code;
+    position.lineScores[lineIndex] = score;
+    position.markingLines[direction] += marking - position.lineMarks[lineIndex];
+    position.lineMarks[lineIndex] = marking;
+    position.linesWithFiveOrOpenFour += fiveOrOpenFour - position.lineFiveOrOpenFour[lineIndex];
+    position.lineFiveOrOpenFour[lineIndex] = fiveOrOpenFour;
+}
+
 void raise(int8_t& level, int8_t mark) {
     if (mark > level) level = mark;
 }
@@ -83,36 +102,29 @@ void evaluateLineCode(Position& position, int lineIndex, int direction, uint64_t
         change->fiveOrOpenFour = position.lineFiveOrOpenFour[lineIndex];
         change->changedCount = 0;
     }
-    position.totalScore -= position.lineScores[lineIndex];
     int count = kLines.length[lineIndex];
     const int16_t* lineCells = kLineCells.cells[lineIndex];
-    position.lineCodes[lineIndex] = code;
     LineEvaluation scratch;
     const LineEvaluation& evaluation = evaluationOf(position.cache, lineIndex, code, scratch);
 
     // Most cells keep their levels; only the others need their cell levels recomputed.
     for (int i = 0; i < count; ++i) {
-        int8_t* own = &position.levels[1][lineCells[i]][direction];
-        int8_t* other = &position.levels[2][lineCells[i]][direction];
-        if (*own != evaluation.levels[0][i] || *other != evaluation.levels[1][i]) {
+        int8_t own = position.levels[1][lineCells[i]][direction];
+        int8_t other = position.levels[2][lineCells[i]][direction];
+        if (own != evaluation.levels[0][i] || other != evaluation.levels[1][i]) {
             if (change != nullptr) {
                 int k = change->changedCount++;
                 change->changedAt[k] = static_cast<int8_t>(i);
-                change->previousLevels[k][0] = *own;
-                change->previousLevels[k][1] = *other;
+                change->previousLevels[k][0] = own;
+                change->previousLevels[k][1] = other;
             }
-            *own = evaluation.levels[0][i];
-            *other = evaluation.levels[1][i];
-            refreshCellLevels(position, lineCells[i]);
+            setDirectionLevels(position, lineCells[i], direction, evaluation.levels[0][i],
+                               evaluation.levels[1][i]);
         }
     }
-    position.lineScores[lineIndex] = static_cast<Score>(evaluation.score);
-    position.totalScore += static_cast<Score>(evaluation.score);
-    position.markingLines[direction] += evaluation.marking - position.lineMarks[lineIndex];
-    position.lineMarks[lineIndex] = evaluation.marking;
-    position.linesWithFiveOrOpenFour +=
-        evaluation.fiveOrOpenFour - position.lineFiveOrOpenFour[lineIndex];
-    position.lineFiveOrOpenFour[lineIndex] = evaluation.fiveOrOpenFour;
+    position.totalScore += static_cast<Score>(evaluation.score) - position.lineScores[lineIndex];
+    storeLineValues(position, lineIndex, direction, code, static_cast<Score>(evaluation.score),
+                    evaluation.marking, evaluation.fiveOrOpenFour);
 }
 
 }  // namespace
@@ -166,18 +178,11 @@ void restoreCell(Position& position, const Move& move, const StoneChange& change
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[cell][direction];
         const LineChange& lineChange = change.lines[direction];
-        position.lineCodes[line] = lineChange.code;
-        position.lineScores[line] = lineChange.score;
-        position.markingLines[direction] += lineChange.marking - position.lineMarks[line];
-        position.lineMarks[line] = lineChange.marking;
-        position.linesWithFiveOrOpenFour +=
-            lineChange.fiveOrOpenFour - position.lineFiveOrOpenFour[line];
-        position.lineFiveOrOpenFour[line] = lineChange.fiveOrOpenFour;
+        storeLineValues(position, line, direction, lineChange.code, lineChange.score,
+                        lineChange.marking, lineChange.fiveOrOpenFour);
         for (int k = 0; k < lineChange.changedCount; ++k) {
-            int at = kLineCells.cells[line][lineChange.changedAt[k]];
-            position.levels[1][at][direction] = lineChange.previousLevels[k][0];
-            position.levels[2][at][direction] = lineChange.previousLevels[k][1];
-            refreshCellLevels(position, at);
+            setDirectionLevels(position, kLineCells.cells[line][lineChange.changedAt[k]], direction,
+                               lineChange.previousLevels[k][0], lineChange.previousLevels[k][1]);
         }
     }
 }
