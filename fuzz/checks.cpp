@@ -95,11 +95,15 @@ extern "C" void __wrap__ZN7quintet7setCellERNS_8PositionERKNS_4MoveE(Position& p
     __real__ZN7quintet7setCellERNS_8PositionERKNS_4MoveE(position, move);
 }
 
+// Every think of the brain's search is also checked to leave the Position as it found it.
 extern "C" bool __wrap__ZN7quintet5thinkERNS_6SearchERNS_4MoveEi(quintet::Search& search,
                                                                  Move& move, int depth) {
+    static Position before;
+    std::memcpy(&before, search.position, sizeof before);
     auto start = std::chrono::steady_clock::now();
     bool moved = __real__ZN7quintet5thinkERNS_6SearchERNS_4MoveEi(search, move, depth);
     auto took = std::chrono::steady_clock::now() - start;
+    if (!fuzzcheck::samePosition(before, *search.position)) fail("thinking changed the position");
     if (took > kThinkLimit * kFuzzBuildSlowdown) {
         char text[64];
         std::snprintf(text, sizeof text, "%lld ms at depth %d in the fuzz build",
@@ -220,7 +224,10 @@ void checkFinalPosition(fuzzcheck::Session& session) {
     std::memcpy(fresh.get(), &position, sizeof position);
     Move& move = session.finalMove;
     move = {-1, -1, engine.ownColour};
+    int depth = engine.searchDepth;
+    if (session.furtherThinkDepth > 0) engine.searchDepth = session.furtherThinkDepth;
     session.finalMoved = engine.think(move);
+    engine.searchDepth = depth;
     if (!fuzzcheck::samePosition(*fresh, position)) fail("thinking changed the position");
     bool full = true;
     for (int cell = 0; cell < kCellCount; ++cell) {

@@ -1,7 +1,8 @@
 // The checks that every fuzz target of the command loop makes on a session: each reply line is
-// one the brain may write, each move reply lands on a cell that was empty, the final Position
-// equals one rebuilt from its cells and one more think leaves it unchanged, and no think of the
-// brain's search takes over a second of the optimised build's time.
+// one the brain may write, each move reply lands on a cell that was empty, every think of the
+// brain's search leaves the Position unchanged and takes no more than a second of the optimised
+// build's time, and the final Position equals one rebuilt from its cells and one more think
+// leaves it unchanged.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,7 @@ struct Session {
     std::string output;
     quintet::Move finalMove;
     bool finalMoved = false;
+    int furtherThinkDepth = 0;  // the depth of that think; 0 for the Engine's own
 };
 
 // Puts an Engine kept for the fuzzer's whole run back where a fresh one starts: an empty board,
