@@ -10,6 +10,7 @@
 #include "protocol/command_loop.h"
 #include "protocol/input.h"
 #include "search/search.h"
+#include "session_mutator.h"
 
 extern "C" void __real__ZN7quintet7setCellERNS_8PositionERKNS_4MoveE(quintet::Position& position,
                                                                      const quintet::Move& move);
@@ -264,6 +265,11 @@ void runAndCheck(Session& session, std::string_view bytes) {
 
     if (status != 0) fail("the command loop returned another status than 0");
     checkReplies(session.output);
+    // Before the further think, which may draw from the generator.
+    if (!session.engine->thinker.think) {
+        sessionmutator::rememberSession(bytes, *session.engine,
+                                        session.output.find("ERROR") != std::string::npos);
+    }
     checkFinalPosition(session);
 }
 

@@ -28,6 +28,21 @@ namespace {
 using Lines = std::vector<std::string>;
 using Random = std::minstd_rand;
 
+// The last session that a target ran, and the state it left.
+struct RememberedSession {
+    std::string bytes;
+    quintet::Position position;
+    int ownColour = 1;
+    int boardSize = 20;
+    quintet::RandomSource random;
+    bool refused = false;
+};
+
+RememberedSession& remembered() {
+    static std::unique_ptr<RememberedSession> kept = std::make_unique<RememberedSession>();
+    return *kept;
+}
+
 Lines splitLines(const uint8_t* data, std::size_t size) {
     Lines lines;
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -202,12 +217,26 @@ void growGame(Lines& lines, Random& random) {
     quintet::Engine& engine = growEngine();
     engine.resetGame();
     engine.boardSize = 20;
+    engine.random = {};
     engine.searchDepth = sessionmutator::gGrowDepth;
-    std::string replies;
-    quintet::Input input = quintet::inputFromMemory(text);
-    quintet::Output sink{nullptr, &replies};
-    quintet::commandLoop(engine, input, sink);
-    if (replies.find("ERROR") != std::string::npos || engine.boardSize != 20) return;
+    bool refused = false;
+    const RememberedSession& last = remembered();
+    if (last.bytes == text) {
+        quintet::LineEvaluationCache* cache = engine.position.cache;
+        engine.position = last.position;
+        engine.position.cache = cache;
+        engine.ownColour = last.ownColour;
+        engine.boardSize = last.boardSize;
+        engine.random = last.random;
+        refused = last.refused;
+    } else {
+        std::string replies;
+        quintet::Input input = quintet::inputFromMemory(text);
+        quintet::Output sink{nullptr, &replies};
+        quintet::commandLoop(engine, input, sink);
+        refused = replies.find("ERROR") != std::string::npos;
+    }
+    if (refused || engine.boardSize != 20) return;
     int moves = 1 + below(random, 12);
     for (int i = 0; i < moves; ++i) {
         int x = 0;
@@ -224,6 +253,17 @@ Lines slice(const Lines& lines, int from, int to) {
 }
 
 }  // namespace
+
+void sessionmutator::rememberSession(std::string_view bytes, const quintet::Engine& engine,
+                                     bool refused) {
+    RememberedSession& session = remembered();
+    session.bytes.assign(bytes);
+    session.position = engine.position;
+    session.ownColour = engine.ownColour;
+    session.boardSize = engine.boardSize;
+    session.random = engine.random;
+    session.refused = refused;
+}
 
 extern "C" std::size_t LLVMFuzzerCustomMutator(uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned int seed) {
