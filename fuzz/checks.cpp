@@ -229,6 +229,8 @@ void checkFinalPosition(fuzzcheck::Session& session) {
     if (session.furtherThinkDepth > 0) engine.searchDepth = session.furtherThinkDepth;
     session.finalMoved = engine.think(move);
     engine.searchDepth = depth;
+    // The wrapper of the brain's think checks this too; the reference search's think is not
+    // wrapped.
     if (!fuzzcheck::samePosition(*fresh, position)) fail("thinking changed the position");
     bool full = true;
     for (int cell = 0; cell < kCellCount; ++cell) {
