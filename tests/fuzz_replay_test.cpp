@@ -9,8 +9,12 @@
 // The findings in fuzz/crashes are replayed at both depths. Those in fuzz/slow, and those in
 // fuzz/crashes whose name starts with "slow-", hold positions on which the brain's search thinks
 // for seconds at its own depth: they are replayed at the compared depth alone, and their time is
-// the bench's business. The campaign findings that fuzz/slow/unreplayed.txt lists are skipped:
-// the brain's search takes too long on them even at the compared depth.
+// the bench's business. On the campaign findings that fuzz/slow/solver_budget.txt lists, the
+// brain's VCF solver runs for minutes to hours even at the compared depth, and the reference's
+// would run longer: they are replayed through the brain's search alone, at the compared depth,
+// with every solver call stopped after kBudgetRecords records, which the search then takes
+// for no win. That changes the moves from the first stopped call on, but every check but the
+// comparison still holds for whatever moves the search makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,8 +44,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // How a finding is replayed: at both depths, at the compared depth alone (the brain's search
-// thinks for seconds on it at its own depth), or not at all (fuzz/slow/unreplayed.txt).
-enum class Replay { BothDepths, ComparedDepth, Skipped };
+// thinks for seconds on it at its own depth), or at the compared depth with a budget for each
+// solver call and without the reference (fuzz/slow/solver_budget.txt).
+enum class Replay { BothDepths, ComparedDepth, SolverBudget };
 
 // A finding's path below fuzz/ and how it is replayed.
 struct Finding {
@@ -56,7 +61,7 @@ bool isNote(const std::string& name) {
 // The findings of one directory below fuzz/, in name order; the notes beside them are not
 // inputs.
 void addFindings(std::vector<Finding>& findings, const std::string& directory, bool slow,
-                 const std::vector<std::string>& skipped) {
+                 const std::vector<std::string>& budgeted) {
     fs::path dir = fs::path(QUINTET_SOURCE_DIR) / "fuzz" / directory;
     if (!fs::is_directory(dir)) return;
     std::vector<std::string> names;
@@ -69,17 +74,17 @@ void addFindings(std::vector<Finding>& findings, const std::string& directory, b
         std::string path = directory + "/" + name;
         Replay replay =
             slow || name.rfind("slow-", 0) == 0 ? Replay::ComparedDepth : Replay::BothDepths;
-        if (std::find(skipped.begin(), skipped.end(), path) != skipped.end()) {
-            replay = Replay::Skipped;
+        if (std::find(budgeted.begin(), budgeted.end(), path) != budgeted.end()) {
+            replay = Replay::SolverBudget;
         }
         findings.push_back({path, replay});
     }
 }
 
-// The campaign findings that the replay skips, as fuzz/slow/unreplayed.txt lists them: paths
-// below fuzz/.
-std::vector<std::string> unreplayed() {
-    std::ifstream list(fs::path(QUINTET_SOURCE_DIR) / "fuzz" / "slow" / "unreplayed.txt");
+// The campaign findings replayed with a solver budget, as fuzz/slow/solver_budget.txt lists them:
+// paths below fuzz/.
+std::vector<std::string> onSolverBudget() {
+    std::ifstream list(fs::path(QUINTET_SOURCE_DIR) / "fuzz" / "slow" / "solver_budget.txt");
     std::vector<std::string> paths;
     std::string line;
     while (std::getline(list, line)) {
@@ -91,10 +96,10 @@ std::vector<std::string> unreplayed() {
 
 std::vector<Finding> findings() {
     std::vector<Finding> all;
-    std::vector<std::string> skipped = unreplayed();
-    addFindings(all, "crashes", false, skipped);
-    addFindings(all, "slow", true, skipped);
-    addFindings(all, "slow/campaign", true, skipped);
+    std::vector<std::string> budgeted = onSolverBudget();
+    addFindings(all, "crashes", false, budgeted);
+    addFindings(all, "slow", true, budgeted);
+    addFindings(all, "slow/campaign", true, budgeted);
     return all;
 }
 
@@ -119,6 +124,11 @@ constexpr int kCompareDepth = 3;
 // the two searches are not compared, since the reference could take hours. The differential
 // fuzz target stops at the same count; one finding's call from 15 records ran for minutes.
 constexpr int kReferenceThreatLimit = 12;
+
+// The records that each solver call may append in the replay of the findings that the solver
+// cannot finish: about a tenth of a second of its work, far into the searches that the budget
+// stops, and the slowest of those sessions takes 1.4 s under the sanitizers.
+constexpr int64_t kBudgetRecords = 1000000;
 
 struct BeyondReach {
     int threats;
@@ -345,11 +355,17 @@ void replay(Session& run, const std::string& bytes) {
 class FuzzReplay : public ::testing::TestWithParam<Finding> {};
 
 TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
-    if (GetParam().replay == Replay::Skipped) {
-        GTEST_SKIP() << "the brain's search thinks for seconds to minutes on it: see "
-                        "fuzz/slow/unreplayed.txt";
-    }
     std::string bytes = readFinding(GetParam());
+    if (GetParam().replay == Replay::SolverBudget) {
+        std::unique_ptr<Session> budgeted = makeSession(Searcher::Brain, kCompareDepth);
+        budgeted->search->vcf.recordCap = kBudgetRecords;
+        SCOPED_TRACE("the brain's search at the compared depth, each solver call on a budget");
+        replay(*budgeted, bytes);
+        std::printf("%s: %zu thinks, the slowest %.1f ms, each solver call on a budget\n",
+                    GetParam().path.c_str(), budgeted->watch.thinks.size(),
+                    budgeted->watch.slowestMs);
+        return;
+    }
     bool slow = GetParam().replay == Replay::ComparedDepth;
     std::unique_ptr<Session> own = makeSession(Searcher::Brain, kRootDepth);
     if (!slow) {
@@ -407,11 +423,11 @@ TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
 TEST(FuzzReplayFiles, TheFindingsAreThere) {
     std::vector<Finding> all = findings();
     EXPECT_FALSE(all.empty()) << "no file in " << QUINTET_SOURCE_DIR << "/fuzz/crashes";
-    for (const std::string& path : unreplayed()) {
+    for (const std::string& path : onSolverBudget()) {
         bool found = std::any_of(all.begin(), all.end(), [&](const Finding& finding) {
-            return finding.path == path && finding.replay == Replay::Skipped;
+            return finding.path == path && finding.replay == Replay::SolverBudget;
         });
-        EXPECT_TRUE(found) << "listed as unreplayed but not a finding: " << path;
+        EXPECT_TRUE(found) << "listed in solver_budget.txt but not a finding: " << path;
     }
 }
 

@@ -366,6 +366,24 @@ TEST(VcfLimitTest, StoppedSearchAnswersUnknownAndLeavesNoTrace) {
     }
 }
 
+// The cap stops every call, whatever limit the caller gives, as the limit does; findVcf then
+// answers no win, and the call leaves nothing that a call without the cap would take for an
+// answer.
+TEST(VcfLimitTest, CapStopsEveryCallAndLeavesNoTrace) {
+    auto state = std::make_unique<SolverState>();
+    clearVcfSolver(state->fast);
+    Position position;
+    lay(position, kLongWin);
+    state->fast.recordCap = 0;
+    Move move = kUntouched;
+    EXPECT_FALSE(findVcf(state->fast, position, 1, &move));
+    expectMove(move, kUntouched, "capped");
+    EXPECT_EQ(findVcfWithin(state->fast, position, 1, &move, kNoRecordLimit), VcfAnswer::Unknown);
+    state->fast.recordCap = kNoRecordLimit;
+    EXPECT_TRUE(findVcf(state->fast, position, 1, &move));
+    expectMove(move, {3, 3, 1}, "without the cap");
+}
+
 INSTANTIATE_TEST_SUITE_P(Solvers, VcfSolverTest, ::testing::ValuesIn(kSolvers),
                          [](const ::testing::TestParamInfo<Solver>& info) {
                              return std::string(info.param.name);

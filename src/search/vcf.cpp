@@ -39,6 +39,7 @@
 // ones. Levels of one record are neither kept nor looked for: trying it costs less.
 #include "search/vcf.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "eval/lines.h"
@@ -419,7 +420,7 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* mo
         s.list.count = 0;
         s.attackerCount = 0;
         collectStartingThreats(s);
-        s.recordLimit = s.counters.threatRecords + records;
+        s.recordLimit = s.counters.threatRecords + std::min(records, s.recordCap);
         s.cellsKey[0] = position.hash;
         s.cellsKey[1] = position.check;
         if (distinctThreats(s) < kFewestThreatsForProof ||
@@ -460,6 +461,7 @@ void clearVcfSolver(VcfSolver& s) {
     s.counters = {};
     s.recordLimit = kNoRecordLimit;
     s.stopped = false;
+    s.recordCap = kNoRecordLimit;
 }
 
 }  // namespace quintet

@@ -119,21 +119,27 @@ struct VcfSolver {
     SearchCounters counters;  // calls and Threat records only
     int64_t recordLimit;      // the record count at which the search under way stops unanswered
     bool stopped;             // set when it has
+    // The records that any one call may append past its start-up list before it stops
+    // unanswered: kNoRecordLimit but in the replay of findings on which the solver would run
+    // for minutes, where a call that stops is taken for one that finds no win.
+    int64_t recordCap;
 };
 
 // Empties the memos and caches; required once before the first findVcf.
 void clearVcfSolver(VcfSolver& solver);
 
 // True when `attacker` wins by continuous fours, with its first move in `move` when one is
-// passed. The cells are as before on return; the evaluation is never touched.
+// passed (false too when the solver's recordCap stops the call). The cells are as before on
+// return; the evaluation is never touched.
 bool findVcf(VcfSolver& solver, Position& position, int attacker, Move* move);
 
 enum class VcfAnswer { None, Wins, Unknown };
 constexpr int64_t kNoRecordLimit = int64_t{1} << 62;
 
-// findVcf with a limit: a search that has appended `records` Threat records past its start-up
-// list stops before its next try and answers Unknown. It then writes no move and remembers
-// nothing of the position; the levels that it finished keep their exact answers.
+// findVcf with a limit: a search that has appended `records` Threat records (or recordCap,
+// when fewer) past its start-up list stops before its next try and answers Unknown. It then
+// writes no move and remembers nothing of the position; the levels that it finished keep their
+// exact answers.
 VcfAnswer findVcfWithin(VcfSolver& solver, Position& position, int attacker, Move* move,
                         int64_t records);
 
