@@ -127,7 +127,7 @@ constexpr int kReferenceThreatLimit = 12;
 
 // The records that each solver call may append in the replay of the findings that the solver
 // cannot finish: about a tenth of a second of its work, far into the searches that the budget
-// stops, and the slowest of those sessions takes 1.4 s under the sanitizers.
+// stops, and the slowest of those sessions takes about 2 s under the sanitizers.
 constexpr int64_t kBudgetRecords = 1000000;
 
 struct BeyondReach {
