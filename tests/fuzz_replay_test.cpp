@@ -11,10 +11,10 @@
 // for seconds at its own depth: they are replayed at the compared depth alone, and their time is
 // the bench's business. On the campaign findings that fuzz/slow/solver_budget.txt lists, the
 // brain's VCF solver runs for minutes to hours even at the compared depth, and the reference's
-// would run longer: they are replayed through the brain's search alone, at the compared depth,
-// with every solver call stopped after kBudgetRecords records, which the search then takes
-// for no win. That changes the moves from the first stopped call on, but every check but the
-// comparison still holds for whatever moves the search makes.
+// would run longer: they are replayed through the brain's search at the compared depth with every
+// solver call stopped after kBudgetRecords records, which the search then takes for no win.
+// That may change the moves from the first stopped call on, so the two searches are compared up
+// to the think of that call; every other check still holds for whatever moves the search makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,6 +167,7 @@ int mostStartingThreats(const Position& position, int colour) {
 struct Think {
     bool moved = false;
     Move move;
+    bool capped = false;  // a solver call of the think ran into the budget: the move may differ
 };
 
 // Stands between an Engine and its search: checks every think and keeps its answer.
@@ -177,6 +178,7 @@ struct ThinkWatch {
     std::vector<Think> thinks;
     double slowestMs = 0;
     bool bounded = false;  // a reference session, dropped when a think is beyond reach
+    const int64_t* cappedCalls = nullptr;  // the brain's solver's count, when on a budget
 };
 
 bool watchedThink(void* context, Move& move, int depth) {
@@ -188,9 +190,11 @@ bool watchedThink(void* context, Move& move, int depth) {
         int threats = mostStartingThreats(position, colour);
         if (threats > kReferenceThreatLimit) throw BeyondReach{threats};
     }
+    int64_t cappedBefore = watch.cappedCalls ? *watch.cappedCalls : 0;
     auto start = std::chrono::steady_clock::now();
     bool moved = watch.inner.think(watch.inner.context, move, depth);
     std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    bool capped = watch.cappedCalls && *watch.cappedCalls != cappedBefore;
     watch.slowestMs = std::max(watch.slowestMs, took.count());
 
     EXPECT_EQ(std::memcmp(watch.before.get(), &position, sizeof position), 0)
@@ -205,7 +209,7 @@ bool watchedThink(void* context, Move& move, int depth) {
         }
         EXPECT_EQ(move.colour, colour) << "a move of the other colour";
     }
-    watch.thinks.push_back({moved, move});
+    watch.thinks.push_back({moved, move, capped});
     return moved;
 }
 
@@ -352,6 +356,60 @@ void replay(Session& run, const std::string& bytes) {
     run.final.moved = run.engine.think(run.final.move);
 }
 
+// The reference session, which stops at the first think beyond its reach: the result is that
+// think's Threat records, 0 when the whole session was replayed.
+int replayReference(Session& reference, const std::string& bytes) {
+    try {
+        SCOPED_TRACE("the reference search at the compared depth");
+        replay(reference, bytes);
+    } catch (const BeyondReach& beyond) {
+        return beyond.threats;
+    }
+    return 0;
+}
+
+// Both sessions ran the same commands with the same answers up to the reference's first think
+// beyond reach, or the brain's first think on which the budget stopped a solver call; past
+// both, and with neither, they wrote the same replies and left the same state. The result is
+// the number of thinks compared.
+std::size_t expectAgreement(const Session& brain, const Session& reference, int beyondReach) {
+    const std::vector<Think>& own = brain.watch.thinks;
+    const std::vector<Think>& compared = reference.watch.thinks;
+    EXPECT_LE(compared.size(), own.size());
+    std::size_t exact = 0;
+    while (exact < std::min(compared.size(), own.size()) && !own[exact].capped) ++exact;
+    for (std::size_t i = 0; i < exact; ++i) {
+        EXPECT_EQ(own[i].moved, compared[i].moved) << "think " << i;
+        EXPECT_EQ(own[i].move.x, compared[i].move.x) << "think " << i;
+        EXPECT_EQ(own[i].move.y, compared[i].move.y) << "think " << i;
+    }
+    if (exact < compared.size()) return exact;
+    EXPECT_EQ(brain.output.compare(0, reference.output.size(), reference.output), 0)
+        << "the reference's replies are not where the brain's start";
+    if (beyondReach == 0 && exact == own.size()) {
+        EXPECT_EQ(brain.output, reference.output);
+        EXPECT_TRUE(samePosition(brain.engine.position, reference.engine.position))
+            << "the two searches left different positions";
+        EXPECT_EQ(brain.engine.random.state, reference.engine.random.state);
+        EXPECT_EQ(brain.final.moved, reference.final.moved);
+        EXPECT_EQ(brain.final.move.x, reference.final.move.x);
+        EXPECT_EQ(brain.final.move.y, reference.final.move.y);
+    }
+    return exact;
+}
+
+// Where the comparison of `compared` thinks stopped, for the figures that the test prints.
+std::string comparedUpTo(std::size_t compared, const Session& brain, const Session& reference,
+                         int beyondReach) {
+    std::string thinks = "compared for " + std::to_string(compared) + " thinks, then ";
+    if (beyondReach != 0 && compared == reference.watch.thinks.size()) {
+        return thinks + "one of " + std::to_string(beyondReach) +
+               " Threat records, beyond the reference's reach";
+    }
+    if (compared < brain.watch.thinks.size()) return thinks + "a solver call on the budget";
+    return "compared with the reference search";
+}
+
 class FuzzReplay : public ::testing::TestWithParam<Finding> {};
 
 TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
@@ -359,11 +417,18 @@ TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
     if (GetParam().replay == Replay::SolverBudget) {
         std::unique_ptr<Session> budgeted = makeSession(Searcher::Brain, kCompareDepth);
         budgeted->search->vcf.recordCap = kBudgetRecords;
-        SCOPED_TRACE("the brain's search at the compared depth, each solver call on a budget");
-        replay(*budgeted, bytes);
-        std::printf("%s: %zu thinks, the slowest %.1f ms, each solver call on a budget\n",
+        budgeted->watch.cappedCalls = &budgeted->search->vcf.cappedCalls;
+        {
+            SCOPED_TRACE("the brain's search at the compared depth, each solver call on a budget");
+            replay(*budgeted, bytes);
+        }
+        std::unique_ptr<Session> reference = makeSession(Searcher::Reference, kCompareDepth);
+        int beyondReach = replayReference(*reference, bytes);
+        std::size_t compared = expectAgreement(*budgeted, *reference, beyondReach);
+        std::printf("%s: %zu thinks, the slowest %.1f ms, each solver call on a budget; %s\n",
                     GetParam().path.c_str(), budgeted->watch.thinks.size(),
-                    budgeted->watch.slowestMs);
+                    budgeted->watch.slowestMs,
+                    comparedUpTo(compared, *budgeted, *reference, beyondReach).c_str());
         return;
     }
     bool slow = GetParam().replay == Replay::ComparedDepth;
@@ -378,46 +443,15 @@ TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
         replay(*brain, bytes);
     }
     std::unique_ptr<Session> reference = makeSession(Searcher::Reference, kCompareDepth);
-    int beyondReach = 0;
-    try {
-        SCOPED_TRACE("the reference search at the compared depth");
-        replay(*reference, bytes);
-    } catch (const BeyondReach& beyond) {
-        beyondReach = beyond.threats;
-    }
-    // Up to a think beyond reach, the two sessions ran the same commands with the same answers.
-    const std::vector<Think>& compared = reference->watch.thinks;
-    ASSERT_LE(compared.size(), brain->watch.thinks.size());
-    for (std::size_t i = 0; i < compared.size(); ++i) {
-        EXPECT_EQ(brain->watch.thinks[i].moved, compared[i].moved) << "think " << i;
-        EXPECT_EQ(brain->watch.thinks[i].move.x, compared[i].move.x) << "think " << i;
-        EXPECT_EQ(brain->watch.thinks[i].move.y, compared[i].move.y) << "think " << i;
-    }
-    EXPECT_EQ(brain->output.compare(0, reference->output.size(), reference->output), 0)
-        << "the reference's replies are not where the brain's start";
-    if (beyondReach == 0) {
-        EXPECT_EQ(brain->output, reference->output);
-        EXPECT_TRUE(samePosition(brain->engine.position, reference->engine.position))
-            << "the two searches left different positions";
-        EXPECT_EQ(brain->engine.random.state, reference->engine.random.state);
-        EXPECT_EQ(brain->final.moved, reference->final.moved);
-        EXPECT_EQ(brain->final.move.x, reference->final.move.x);
-        EXPECT_EQ(brain->final.move.y, reference->final.move.y);
-    }
+    int beyondReach = replayReference(*reference, bytes);
+    std::size_t compared = expectAgreement(*brain, *reference, beyondReach);
     // Figures, not checks: timed assertions have no place in a test.
     std::printf("%s: ", GetParam().path.c_str());
     if (!slow) {
         std::printf("%zu thinks, the slowest %.1f ms at depth %d; ", own->watch.thinks.size(),
                     own->watch.slowestMs, kRootDepth);
     }
-    if (beyondReach == 0) {
-        std::printf("compared with the reference search\n");
-    } else {
-        std::printf(
-            "compared for %zu thinks, then one of %d Threat records, beyond the "
-            "reference's reach\n",
-            compared.size(), beyondReach);
-    }
+    std::printf("%s\n", comparedUpTo(compared, *brain, *reference, beyondReach).c_str());
 }
 
 TEST(FuzzReplayFiles, TheFindingsAreThere) {

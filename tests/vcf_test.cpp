@@ -368,7 +368,7 @@ TEST(VcfLimitTest, StoppedSearchAnswersUnknownAndLeavesNoTrace) {
 
 // The cap stops every call, whatever limit the caller gives, as the limit does; findVcf then
 // answers no win, and the call leaves nothing that a call without the cap would take for an
-// answer.
+// answer. Only the calls that the cap itself stopped are counted as capped.
 TEST(VcfLimitTest, CapStopsEveryCallAndLeavesNoTrace) {
     auto state = std::make_unique<SolverState>();
     clearVcfSolver(state->fast);
@@ -379,6 +379,10 @@ TEST(VcfLimitTest, CapStopsEveryCallAndLeavesNoTrace) {
     EXPECT_FALSE(findVcf(state->fast, position, 1, &move));
     expectMove(move, kUntouched, "capped");
     EXPECT_EQ(findVcfWithin(state->fast, position, 1, &move, kNoRecordLimit), VcfAnswer::Unknown);
+    EXPECT_EQ(state->fast.cappedCalls, 2);
+    state->fast.recordCap = 1000000;
+    EXPECT_EQ(findVcfWithin(state->fast, position, 1, &move, 0), VcfAnswer::Unknown);
+    EXPECT_EQ(state->fast.cappedCalls, 2) << "a call stopped by its own limit";
     state->fast.recordCap = kNoRecordLimit;
     EXPECT_TRUE(findVcf(state->fast, position, 1, &move));
     expectMove(move, {3, 3, 1}, "without the cap");

@@ -428,7 +428,10 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* mo
             result = searchLevel(s, attacker, &first, -1);
         }
         truncate(s, 0);
-        if (s.stopped) return VcfAnswer::Unknown;
+        if (s.stopped) {
+            if (s.recordCap < records) ++s.cappedCalls;
+            return VcfAnswer::Unknown;
+        }
     }
     memo = {position.hash,
             position.check,
@@ -462,6 +465,7 @@ void clearVcfSolver(VcfSolver& s) {
     s.recordLimit = kNoRecordLimit;
     s.stopped = false;
     s.recordCap = kNoRecordLimit;
+    s.cappedCalls = 0;
 }
 
 }  // namespace quintet

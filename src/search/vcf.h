@@ -123,6 +123,7 @@ struct VcfSolver {
     // unanswered: kNoRecordLimit but in the replay of findings on which the solver would run
     // for minutes, where a call that stops is taken for one that finds no win.
     int64_t recordCap;
+    int64_t cappedCalls;  // the calls that recordCap stopped, whose answers may be wrong
 };
 
 // Empties the memos and caches; required once before the first findVcf.
