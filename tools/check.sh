@@ -26,10 +26,11 @@ step() {
     fi
 }
 
-# Runs ctest and adds its own counts; a run that prints no summary counts as one failure.
+# Runs ctest, one test per core (the replay's many short tests are most of its time), and adds
+# its own counts; a run that prints no summary counts as one failure.
 ctest_counts() {
     log=build/$1/ctest.log
-    ctest --preset "$1" -j4 >"$log" 2>&1
+    ctest --preset "$1" -j"$(nproc)" >"$log" 2>&1
     summary=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)
     if [ -z "$summary" ]; then
         cat "$log"
