@@ -219,18 +219,40 @@ bool shareALine(int a, int b) {
     return ax == bx || ay == by || ax - ay == bx - by || ax + ay == bx + by;
 }
 
+// The total after the mover's stone on `cell` at a node of `depth`. The sibling nodes under
+// one parent differ by the parent's move alone, so for a cell on no line of that move the
+// change its stone makes to the total is the same in all of them: it is looked up once and
+// reused. Most of a crowded board's candidates are such cells.
+int totalAfterCandidate(Search& search, int depth, int cell, int colour) {
+    const Position& position = *search.position;
+    int from = search.deltaFrom[depth];
+    if (from == kNoMove || shareALine(cell, from))
+        return totalAfterStone(position, cell / kBoardSize, cell % kBoardSize, colour);
+    int total = static_cast<int>(position.totalScore);
+    if (search.deltaStamps[depth][cell] == search.deltaStamp[depth])
+        return total + search.deltas[depth][cell];
+    int after = totalAfterStone(position, cell / kBoardSize, cell % kBoardSize, colour);
+    search.deltas[depth][cell] = after - total;
+    search.deltaStamps[depth][cell] = search.deltaStamp[depth];
+    return after;
+}
+
+// A node starts a new family of children at `depth`, whose reused changes are its own.
+void startSiblings(Search& search, int depth) {
+    if (++search.deltaStamp[depth] == 0) {
+        std::memset(search.deltaStamps[depth], 0, sizeof search.deltaStamps[depth]);
+        search.deltaStamp[depth] = 1;
+    }
+}
+
 // The last ply before the leaves: a candidate's value is the total after it, which the line
 // scores give without placing the stone, so the candidates are valued as they are visited.
 // A value at or above beta ends the walk only when no later stone can take the total beyond
 // 5000 against the mover (the five test would then end the node below beta): that holds when
 // no line holds a five or an open four and the four lines of a stone cannot lower the total
-// that far. Most nodes end at their first candidate, so the list is never made. Under a node
-// that searches several replies, a cell on no line of the reply `from` has the same lines in
-// every one of them, so the change its stone makes to the total is looked up once and reused:
-// most of a crowded board's candidates are such cells.
+// that far. Most nodes end at their first candidate, so the list is never made.
 template <typename ForEachCandidate>
-int searchLastPly(Search& search, int colour, int from, int beta,
-                  ForEachCandidate&& forEachCandidate) {
+int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEachCandidate) {
     const Position& position = *search.position;
     int total = static_cast<int>(position.totalScore);
     int moverTotal = colour == 1 ? total : -total;
@@ -238,16 +260,7 @@ int searchLastPly(Search& search, int colour, int from, int beta,
                        moverTotal - kDirectionCount * kMostLineDrop >= -kFiveThreshold;
     int bestValue = kStartingBest;
     forEachCandidate([&](int cell) {
-        int after;
-        if (from == kNoMove || shareALine(cell, from)) {
-            after = totalAfterStone(position, cell / kBoardSize, cell % kBoardSize, colour);
-        } else if (search.replyStamps[cell] == search.replyStamp) {
-            after = total + search.replyDeltas[cell];
-        } else {
-            after = totalAfterStone(position, cell / kBoardSize, cell % kBoardSize, colour);
-            search.replyDeltas[cell] = after - total;
-            search.replyStamps[cell] = search.replyStamp;
-        }
+        int after = totalAfterCandidate(search, 1, cell, colour);
         int value = colour == 1 ? after : -after;
         // A five ends the node with its own value.
         if (std::abs(after) > kFiveThreshold) {
@@ -359,20 +372,16 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
     int* keys = search.keys[depth];
     int stop = count;
     for (int i = 0; i < count && stop == count; ++i) {
-        int total = totalAfterStone(position, list.moves[i].x, list.moves[i].y, colour);
+        int total = totalAfterCandidate(search, depth, cellOfMove(list.moves[i]), colour);
         keys[i] = colour == 1 ? total : -total;
         if (std::abs(total) > kFiveThreshold) stop = i;
     }
-    // The replies of a node two plies above the leaves share their lines' changes.
-    if (depth == 2 && ++search.replyStamp == 0) {
-        std::memset(search.replyStamps, 0, sizeof search.replyStamps);
-        search.replyStamp = 1;
-    }
+    startSiblings(search, depth - 1);
     auto valueOf = [&](int i, int low, int high) {
         setCell(position, list.moves[i], search.changes[depth]);
-        if (depth == 2) search.replyFrom = cellOfMove(list.moves[i]);
+        search.deltaFrom[depth - 1] = cellOfMove(list.moves[i]);
         int value = candidateValue(search, depth, colour, root, low, high);
-        search.replyFrom = kNoMove;
+        search.deltaFrom[depth - 1] = kNoMove;
         restoreCell(position, list.moves[i], search.changes[depth]);
         return value;
     };
@@ -487,7 +496,7 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
     }
     bool lastPly = depth == 1 && kVcfCheckDepth > 1;
     if (lastPly && largestLevel(position, colour) > 0) {
-        return searchLastPly(search, colour, search.replyFrom, beta, [&](auto&& visit) {
+        return searchLastPly(search, colour, beta, [&](auto&& visit) {
             visitCandidates(position, colour, kMinimumLevel, false, visit);
         });
     }
@@ -497,7 +506,7 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
     if (count == 0) return static_cast<int>(sideValue(position, colour));
     // Without candidates the last ply values its fallback cell.
     if (lastPly) {
-        return searchLastPly(search, colour, search.replyFrom, beta,
+        return searchLastPly(search, colour, beta,
                              [&](auto&& visit) { visit(cellOfMove(list.moves[0])); });
     }
     if (bounded) count = dropRepeats(list, count);
@@ -514,9 +523,11 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
 void clearSearch(Search& search) {
     std::memset(search.table, 0, sizeof search.table);
     std::memset(search.drawTable, 0, sizeof search.drawTable);
-    std::memset(search.replyStamps, 0, sizeof search.replyStamps);
-    search.replyStamp = 0;
-    search.replyFrom = kNoMove;
+    std::memset(search.deltaStamps, 0, sizeof search.deltaStamps);
+    for (int depth = 0; depth <= kRootDepth; ++depth) {
+        search.deltaStamp[depth] = 0;
+        search.deltaFrom[depth] = kNoMove;
+    }
     clearVcfSolver(search.vcf);
     search.vcfRecordsBeforeReply = kVcfRecordsBeforeReply;
     search.counters = {};

@@ -51,13 +51,13 @@ struct Search {
     int16_t order[kRootDepth + 1][kMoveListCapacity];
     int keys[kRootDepth + 1][kMoveListCapacity];
     uint64_t searched[kRootDepth + 1][(kMoveListCapacity + 63) / 64];
-    // The last ply's reuse of its candidates' changes of the total: per cell the change and the
-    // node two plies above the leaves it belongs to (counted on, 0 for none), and the cell of
-    // the reply being searched under that node, or -1.
-    int replyDeltas[kCellCount];
-    uint32_t replyStamps[kCellCount];
-    uint32_t replyStamp;
-    int replyFrom;
+    // Sibling nodes' reuse of their candidates' changes of the total, per depth of the nodes:
+    // per cell the change and the parent node it belongs to (counted on, 0 for none), and the
+    // cell of the parent's move being searched, or -1.
+    int deltas[kRootDepth + 1][kCellCount];
+    uint32_t deltaStamps[kRootDepth + 1][kCellCount];
+    uint32_t deltaStamp[kRootDepth + 1];
+    int deltaFrom[kRootDepth + 1];
     // What the trial stone of each depth changed: a depth has one trial stone at a time.
     StoneChange changes[kRootDepth + 1];
     TableEntry table[1 << kTableBits];
