@@ -329,6 +329,13 @@ void orderCandidates(Search& search, int depth, int count) {
     }
 }
 
+// The candidate that orderCandidates puts first: the first of those with the largest key.
+int firstOfLargest(const int* keys, int count) {
+    int first = 0;
+    for (int i = 1; i < count; ++i) first = keys[i] > keys[first] ? i : first;
+    return first;
+}
+
 // The first candidate of a node is searched with nothing yet known of the node's value, so the
 // opponent's solver must answer it in full (see candidateValue), and at a node that the first
 // candidate cuts off, that answer is often a long failing search. Where the solver is asked, the
@@ -399,7 +406,14 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
         }
         return finish(keys[stop], stop);
     }
-    orderCandidates(search, depth, count);
+    // Most nodes below the solver's depths are cut off by their first candidate, so those are
+    // sorted only once a second one is needed.
+    bool sorted = depth >= kVcfCheckDepth;
+    if (sorted) {
+        orderCandidates(search, depth, count);
+    } else {
+        search.order[depth][0] = static_cast<int16_t>(firstOfLargest(search.keys[depth], count));
+    }
     if (!root && depth >= kVcfCheckDepth && alpha < kVcfLossValue) {
         startWithAnsweredSolver(search, depth, colour, list, count);
     }
@@ -410,6 +424,10 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
     int best = 0;
     bool haveBest = false;
     for (int k = 0; k < count; ++k) {
+        if (k == 1 && !sorted) {
+            orderCandidates(search, depth, count);
+            sorted = true;
+        }
         int i = order[k];
         bool takesTies = root && haveBest && i < best;
         int low = bestValue > alpha ? bestValue : alpha;
