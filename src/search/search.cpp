@@ -412,7 +412,7 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
     if (sorted) {
         orderCandidates(search, depth, count);
     } else {
-        search.order[depth][0] = static_cast<int16_t>(firstOfLargest(search.keys[depth], count));
+        search.order[depth][0] = static_cast<int16_t>(firstOfLargest(keys, count));
     }
     if (!root && depth >= kVcfCheckDepth && alpha < kVcfLossValue) {
         startWithAnsweredSolver(search, depth, colour, list, count);
