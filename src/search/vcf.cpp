@@ -64,16 +64,18 @@ constexpr ThreatKeys makeThreatKeys() {
 
 constexpr ThreatKeys kThreatKeys = makeThreatKeys();
 
+// The steps from a Threat's first square to its second, by direction.
+constexpr int kSteps[4] = {1, kBoardSize, kBoardSize + 1, -(kBoardSize - 1)};
+
 struct StepCodes {
     int8_t code[161];  // indexed by second - first + 76
 };
 
 constexpr StepCodes makeStepCodes() {
     StepCodes codes{};
-    const int steps[4] = {1, kBoardSize, kBoardSize + 1, -(kBoardSize - 1)};
     for (int d = 0; d < 4; ++d) {
         for (int distance = 1; distance <= 4; ++distance) {
-            codes.code[steps[d] * distance + 76] = static_cast<int8_t>(d * 4 + distance - 1);
+            codes.code[kSteps[d] * distance + 76] = static_cast<int8_t>(d * 4 + distance - 1);
         }
     }
     return codes;
@@ -90,7 +92,11 @@ void toggleDefenderKey(VcfSolver& s, int key) {
     s.defenderKeys[1] ^= kThreatKeys.key[1][key];
 }
 
-void append(VcfSolver& s, int first, int second, int owner) {
+void append(VcfSolver& s, int key) {
+    int first = key >> 5;
+    int step = key >> 1 & 15;
+    int second = first + kSteps[step >> 2] * ((step & 3) + 1);
+    int owner = (key & 1) + 1;
     int n = s.list.count++;
     s.list.threats[n] = {static_cast<int8_t>(first / kBoardSize),
                          static_cast<int8_t>(first % kBoardSize),
@@ -98,13 +104,14 @@ void append(VcfSolver& s, int first, int second, int owner) {
                          static_cast<int8_t>(second % kBoardSize),
                          0,
                          static_cast<int8_t>(owner)};
-    int key = threatKey(first, second, owner);
     s.keyOf[n] = key;
     s.previousCopy[n] = s.latestOfKey[key];
     s.latestOfKey[key] = n;
     if (owner != s.defender) {
         s.attackerPlace[n] = static_cast<int16_t>(s.attackerCount);
-        s.attackerRecords[s.attackerCount++] = static_cast<int16_t>(n);
+        s.attackerRecords[s.attackerCount++] = {static_cast<int16_t>(n), static_cast<int16_t>(key),
+                                                static_cast<int16_t>(first),
+                                                static_cast<int16_t>(second)};
     } else {
         if (s.defenderCopies[key]++ == 0) toggleDefenderKey(s, key);
         s.nextThroughFirst[n] = s.latestThroughCell[first];
@@ -143,20 +150,38 @@ void setTrialCell(VcfSolver& s, int cell, int colour) {
     }
 }
 
+uint64_t walkKey(int lineIndex, uint64_t codes) {
+    return (static_cast<uint64_t>(lineIndex + 1) << 48) | codes;
+}
+
+LineWalk& walkSlot(VcfSolver& s, uint64_t key) {
+    return s.walks[(key * 0x9E3779B97F4A7C15ull) >> (64 - kWalkCacheBits)];
+}
+
+// Starts loading the walks of the four lines through `cell` as they will be once `colour` is
+// placed there, so that their cache misses overlap (x0.98 on the solver's slowest self-play
+// positions).
+void prefetchWalks(VcfSolver& s, int cell, int colour) {
+    for (int d = 0; d < kDirectionCount; ++d) {
+        int lineIndex = kLines.line[cell][d];
+        uint64_t codes = s.lineCodes[lineIndex] ^ (static_cast<uint64_t>(s.cells[cell] ^ colour)
+                                                   << (2 * kLines.position[cell][d]));
+        __builtin_prefetch(&walkSlot(s, walkKey(lineIndex, codes)));
+    }
+}
+
 const LineWalk& walkOfLine(VcfSolver& s, int cell, int direction) {
     int lineIndex = kLines.line[cell][direction];
-    uint64_t key = (static_cast<uint64_t>(lineIndex + 1) << 48) | s.lineCodes[lineIndex];
-    LineWalk& walk = s.walks[(key * 0x9E3779B97F4A7C15ull) >> (64 - kWalkCacheBits)];
+    uint64_t key = walkKey(lineIndex, s.lineCodes[lineIndex]);
+    LineWalk& walk = walkSlot(s, key);
     if (walk.key != key) {
         walk.key = key;
         walk.count = 0;
         LineGeometry line = lineThrough(cell / kBoardSize, cell % kBoardSize, direction);
         walkLineThreats(s.cells, line.x0, line.y0, line.dx, line.dy, line.count,
                         [&](int first, int second, int owner) {
-                            walk.first[walk.count] = static_cast<int16_t>(first);
-                            walk.second[walk.count] = static_cast<int16_t>(second);
-                            walk.owner[walk.count] = static_cast<int8_t>(owner);
-                            ++walk.count;
+                            walk.threats[walk.count++] =
+                                static_cast<int16_t>(threatKey(first, second, owner));
                         });
     }
     return walk;
@@ -164,7 +189,7 @@ const LineWalk& walkOfLine(VcfSolver& s, int cell, int direction) {
 
 void collectLine(VcfSolver& s, int cell, int direction) {
     const LineWalk& walk = walkOfLine(s, cell, direction);
-    for (int k = 0; k < walk.count; ++k) append(s, walk.first[k], walk.second[k], walk.owner[k]);
+    for (int k = 0; k < walk.count; ++k) append(s, walk.threats[k]);
 }
 
 void placeAndCollect(VcfSolver& s, int cell, int colour) {
@@ -203,15 +228,14 @@ int levelKey(VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
     int length = 0;
     int previous = -1;
     for (int k = firstAttackerAfter(s, lastThreat); k < s.attackerCount; ++k) {
-        int t = s.attackerRecords[k];
-        const Threat& threat = s.list.threats[t];
-        if (s.keyOf[t] == previous) continue;
-        int first = s.cells[cellIndex(threat.firstX, threat.firstY)];
-        int second = s.cells[cellIndex(threat.secondX, threat.secondY)];
+        const AttackerRecord& record = s.attackerRecords[k];
+        if (record.key == previous) continue;
+        int first = s.cells[record.first];
+        int second = s.cells[record.second];
         bool playable = (first == 0 || first == attacker) && (second == 0 || second == attacker) &&
                         first + second != 2 * attacker;
         if (!playable) continue;
-        previous = s.keyOf[t];
+        previous = record.key;
         key[0] = key[0] * 0x100000001B3ull + kThreatKeys.key[0][previous];
         key[1] = key[1] * 0xC6A4A7935BD1E995ull + kThreatKeys.key[1][previous];
         if (length < kLongestKeptSequence) {
@@ -295,6 +319,10 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
 
 // A level below the first: its answer alone matters, so it can be remembered.
 bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
+    uint64_t position[2] = {s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker),
+                            s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker)};
+    int bucket = static_cast<int>(position[0] >> (64 - kFailedBucketBits));
+    __builtin_prefetch(&s.newestFailed[bucket]);  // loads while the sequence is read
     uint64_t key[2];
     int length = levelKey(s, attacker, lastThreat, key);
     // With no record left to play the walk tries nothing. Most levels of a failing search end
@@ -305,9 +333,6 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
         return entry.result == 1;
     }
 
-    uint64_t position[2] = {s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker),
-                            s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker)};
-    int bucket = static_cast<int>(position[0] >> (64 - kFailedBucketBits));
     // A single record is met in many failed sequences of the position, so finding one costs
     // a walk of its entries, more than the two tries that it would spare.
     bool kept = length > 1 && length <= kLongestKeptSequence;
@@ -336,17 +361,16 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
 bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
     int defender = opponent(attacker);
     for (int i = 2 * firstAttackerAfter(s, lastThreat); i < 2 * s.attackerCount; ++i) {
-        int t = s.attackerRecords[i / 2];
+        const AttackerRecord& record = s.attackerRecords[i / 2];
+        int t = record.record;
         Threat& threat = s.list.threats[t];
         if (threat.used || s.previousCopy[t] > lastThreat) {
             i |= 1;  // both orders of this Threat are skipped
             continue;
         }
         bool firstIsAttack = i % 2 == 0;
-        int first = cellIndex(threat.firstX, threat.firstY);
-        int second = cellIndex(threat.secondX, threat.secondY);
-        int a = firstIsAttack ? first : second;
-        int b = firstIsAttack ? second : first;
+        int a = firstIsAttack ? record.first : record.second;
+        int b = firstIsAttack ? record.second : record.first;
         if (s.cells[a] != 0) continue;
         if (s.cells[b] == attacker) {
             if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
@@ -359,7 +383,11 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
             return false;
         }
         int savedCount = s.list.count;
-        placeAndCollect(s, a, attacker);
+        setTrialCell(s, a, attacker);
+        prefetchWalks(s, a, attacker);
+        prefetchWalks(s, b, defender);
+        for (int direction = 0; direction < kDirectionCount; ++direction)
+            collectLine(s, a, direction);
         threat.used = 1;
         placeAndCollect(s, b, defender);
         bool won = !defenderMadeFour(s, b) && searchRememberedLevel(s, attacker, t);
@@ -396,7 +424,7 @@ void collectStartingThreats(VcfSolver& s) {
 int distinctThreats(const VcfSolver& s) {
     int count = 0;
     for (int k = 0; k < s.attackerCount; ++k)
-        count += s.previousCopy[s.attackerRecords[k]] == kNoRecord;
+        count += s.previousCopy[s.attackerRecords[k].record] == kNoRecord;
     return count;
 }
 

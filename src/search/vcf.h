@@ -36,16 +36,14 @@ struct MemoEntry {
 };
 
 // The Threats of a line depend on its cells alone, so each walk is remembered under the line's
-// index and its 2-bit cell codes, an exact key; 2^14 entries of 96 bytes (1.5 MiB), replaced
-// on collision.
+// index and its 2-bit cell codes, an exact key, as the Threats' keys; 2^14 entries of one cache
+// line each (1 MiB), replaced on collision.
 constexpr int kWalkCacheBits = 14;
 
-struct LineWalk {
+struct alignas(64) LineWalk {
     uint64_t key;  // line index in the top bits, cell codes below; 0 for an unused entry
     int count;
-    int16_t first[kThreatsPerLineWalk];
-    int16_t second[kThreatsPerLineWalk];
-    int8_t owner[kThreatsPerLineWalk];
+    int16_t threats[kThreatsPerLineWalk];
 };
 
 // 2^16 remembered answers of levels, 24 bytes each (1.5 MiB), replaced on collision; a hit
@@ -86,8 +84,19 @@ struct FailedLevel {
 };
 static_assert(sizeof(FailedLevel) == 32, "the failed levels' size is stated above");
 
-// About 28.6 MiB in all, with the list and its per-record arrays (sized like the list, see
-// threat_walk.h) at 0.65 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
+// What a level reads of an attacker's record, packed so that its walk over them reads one
+// array in order (keys and list indices are below 2^15, see kThreatKeyCount and threat_walk.h).
+struct AttackerRecord {
+    int16_t record;  // the index in the list
+    int16_t key;
+    int16_t first;  // the cells of its two squares
+    int16_t second;
+};
+static_assert(kThreatKeyCount <= 32768 && kThreatListCapacity <= 32768,
+              "an attacker's record packs its key and index in 16 bits");
+
+// About 28.3 MiB in all, with the list and its per-record arrays (sized like the list, see
+// threat_walk.h) at 0.8 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
     int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
@@ -104,7 +113,7 @@ struct VcfSolver {
     int defenderCopies[kThreatKeyCount];  // records of each defender Threat in the list
     // The attacker's records in list order, and each one's place among them, so that a level
     // walks them without passing the defender's.
-    int16_t attackerRecords[kThreatListCapacity];
+    AttackerRecord attackerRecords[kThreatListCapacity];
     int16_t attackerPlace[kThreatListCapacity];
     int attackerCount;
     MemoEntry memo[1 << kMemoBits];
