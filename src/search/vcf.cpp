@@ -262,24 +262,52 @@ bool stillInRing(const VcfSolver& s, uint64_t start) {
     return s.ringEnd - start + kLongestKeptSequence <= (uint64_t{1} << kFailedRingBits);
 }
 
-// Entries are written in turn, so entry `number` is still in its slot while fewer than the
-// slot count have been written after it.
+// Blocks are written in turn, so block `number` is still in its slot while fewer than the slot
+// count have been written after it.
 bool stillKept(const VcfSolver& s, uint64_t number) {
-    return number != 0 && s.failedWritten - number < (uint64_t{1} << kFailedEntryBits);
+    return number != 0 && s.failedWritten - number < (uint64_t{1} << kFailedBlockBits);
 }
 
-// The slot of entry `number`.
-uint64_t failedSlot(uint64_t number) {
-    return number & ((uint64_t{1} << kFailedEntryBits) - 1);
+// The slot of block `number`.
+FailedBlock& failedBlock(VcfSolver& s, uint64_t number) {
+    return s.failed[number & ((uint64_t{1} << kFailedBlockBits) - 1)];
 }
 
-bool containsLatestSequence(const VcfSolver& s, const FailedLevel& entry, int length) {
-    if (entry.length <= kKeysInEntry) {
-        return containedIn(s, length, entry.length, [&](int i) { return entry.keys[i]; });
+const FailedBlock& failedBlock(const VcfSolver& s, uint64_t number) {
+    return s.failed[number & ((uint64_t{1} << kFailedBlockBits) - 1)];
+}
+
+// The full number of a block from the low half that a link keeps: the latest such number. A
+// wrong one after 2^32 blocks only makes the walk read another block, whose key it checks.
+uint64_t olderNumber(const VcfSolver& s, uint32_t low) {
+    return low == 0 ? 0 : s.failedWritten - static_cast<uint32_t>(s.failedWritten - low);
+}
+
+bool ofPosition(const FailedBlock& block, const uint64_t position[2]) {
+    return block.key == position[0] && block.check == static_cast<uint32_t>(position[1]);
+}
+
+// The start in the ring of a long sequence, from the low 48 bits that it keeps: the latest
+// such start. A block lives while fewer than 2^18 blocks are written, which hold fewer than
+// 2^21 sequences of at most 2^10 keys, so the ring has grown by less than 2^48 since.
+uint64_t longStart(const VcfSolver& s, const FailedSequence& sequence) {
+    constexpr uint64_t kLow48 = (uint64_t{1} << 48) - 1;
+    uint64_t low = static_cast<uint64_t>(static_cast<uint16_t>(sequence.words[1])) |
+                   static_cast<uint64_t>(static_cast<uint16_t>(sequence.words[2])) << 16 |
+                   static_cast<uint64_t>(static_cast<uint16_t>(sequence.words[3])) << 32;
+    return s.ringEnd - ((s.ringEnd - low) & kLow48);
+}
+
+bool containsLatestSequence(const VcfSolver& s, const FailedSequence& sequence, int length) {
+    if (sequence.words[0] >= 0) {
+        int outerLength = kKeysInSequence;
+        while (sequence.words[outerLength - 1] == kNoKey) --outerLength;
+        return containedIn(s, length, outerLength, [&](int i) { return sequence.words[i]; });
     }
-    if (!stillInRing(s, entry.start)) return false;
-    return containedIn(s, length, entry.length,
-                       [&](int i) { return s.ring[(entry.start + i) & kRingMask]; });
+    uint64_t start = longStart(s, sequence);
+    if (!stillInRing(s, start)) return false;
+    return containedIn(s, length, -sequence.words[0],
+                       [&](int i) { return s.ring[(start + i) & kRingMask]; });
 }
 
 // Whether a failed level with this position key holds a sequence that contains the one just
@@ -287,31 +315,53 @@ bool containsLatestSequence(const VcfSolver& s, const FailedLevel& entry, int le
 bool containedInFailed(const VcfSolver& s, const uint64_t position[2], int bucket, int length) {
     uint64_t number = s.newestFailed[bucket];
     for (int walked = 0; walked < kLongestFailedWalk && stillKept(s, number); ++walked) {
-        const FailedLevel& entry = s.failed[failedSlot(number)];
-        if (entry.key == position[0] && entry.check == static_cast<uint32_t>(position[1]) &&
-            containsLatestSequence(s, entry, length)) {
-            return true;
+        const FailedBlock& block = failedBlock(s, number);
+        if (ofPosition(block, position)) {
+            for (int k = kSequencesInBlock - 1; k >= 0; --k) {
+                const FailedSequence& sequence = block.sequences[k];
+                if (sequence.words[0] != kNoKey && containsLatestSequence(s, sequence, length)) {
+                    return true;
+                }
+            }
         }
-        number = entry.older;
+        number = olderNumber(s, block.older);
     }
     return false;
 }
 
-// Keeps a failed level: a sequence of up to kKeysInEntry keys from `keys`, a longer one left
-// in the ring at `start`.
+// Keeps a failed level: a sequence of up to kKeysInSequence keys from `keys`, a longer one
+// left in the ring at `start`.
 void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length,
                 const int16_t* keys, uint64_t start) {
-    uint64_t number = ++s.failedWritten;
-    FailedLevel& entry = s.failed[failedSlot(number)];
-    entry.key = position[0];
-    entry.check = static_cast<uint32_t>(position[1]);
-    entry.older = s.newestFailed[bucket];
-    entry.length = static_cast<int16_t>(length);
-    if (length <= kKeysInEntry) {
-        for (int i = 0; i < length; ++i) entry.keys[i] = keys[i];
+    FailedSequence sequence;
+    if (length <= kKeysInSequence) {
+        for (int i = 0; i < kKeysInSequence; ++i) sequence.words[i] = i < length ? keys[i] : kNoKey;
     } else {
-        entry.start = start;
+        sequence.words[0] = static_cast<int16_t>(-length);
+        for (int i = 1; i < kKeysInSequence; ++i) {
+            sequence.words[i] =
+                static_cast<int16_t>(static_cast<uint16_t>(start >> (16 * (i - 1))));
+        }
     }
+    uint64_t newest = s.newestFailed[bucket];
+    if (stillKept(s, newest)) {
+        FailedBlock& block = failedBlock(s, newest);
+        if (ofPosition(block, position)) {
+            for (FailedSequence& slot : block.sequences) {
+                if (slot.words[0] == kNoKey) {
+                    slot = sequence;
+                    return;
+                }
+            }
+        }
+    }
+    uint64_t number = ++s.failedWritten;
+    FailedBlock& block = failedBlock(s, number);
+    block.key = position[0];
+    block.check = static_cast<uint32_t>(position[1]);
+    block.older = static_cast<uint32_t>(newest);
+    block.sequences[0] = sequence;
+    for (int k = 1; k < kSequencesInBlock; ++k) block.sequences[k].words[0] = kNoKey;
     s.newestFailed[bucket] = number;
 }
 
@@ -329,7 +379,7 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     // there, and remembering them would only push useful entries out of the tables.
     if (length == 0) return false;
     LevelEntry& entry = s.levels[key[0] >> (64 - kLevelMemoBits)];
-    if (entry.result >= 0 && entry.key[0] == key[0] && entry.key[1] == key[1]) {
+    if (entry.result >= 0 && entry.key == key[0] && entry.check == static_cast<uint32_t>(key[1])) {
         return entry.result == 1;
     }
 
@@ -339,9 +389,9 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     if (kept && containedInFailed(s, position, bucket, length)) return false;
     // The levels below write their sequences after this one: a long one stays in the ring, a
     // short one is put aside.
-    int16_t keys[kKeysInEntry];
+    int16_t keys[kKeysInSequence];
     uint64_t start = s.ringEnd;
-    if (length > kKeysInEntry) {
+    if (length > kKeysInSequence) {
         if (kept) s.ringEnd += static_cast<uint64_t>(length);
     } else {
         for (int i = 0; i < length; ++i) keys[i] = s.ring[(start + i) & kRingMask];
@@ -351,8 +401,8 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     // A stopped level has no answer; the levels below it that finished keep theirs.
     if (s.stopped) return false;
     LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
-    slot = {{key[0], key[1]}, static_cast<int8_t>(result)};
-    if (!result && kept && (length <= kKeysInEntry || stillInRing(s, start))) {
+    slot = {key[0], static_cast<uint32_t>(key[1]), static_cast<int8_t>(result)};
+    if (!result && kept && (length <= kKeysInSequence || stillInRing(s, start))) {
         keepFailed(s, position, bucket, length, keys, start);
     }
     return result;

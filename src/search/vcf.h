@@ -46,43 +46,52 @@ struct alignas(64) LineWalk {
     int16_t threats[kThreatsPerLineWalk];
 };
 
-// 2^16 remembered answers of levels, 24 bytes each (1.5 MiB), replaced on collision; a hit
-// must match both keys.
-constexpr int kLevelMemoBits = 16;
+// 2^15 remembered answers of levels, 16 bytes each (512 KiB), replaced on collision; a hit
+// must match the first key and half of the second. A larger table held more answers but
+// missed the cache more often: 2^16 entries of 24 bytes took 1.05 times as long on the
+// solver's slowest positions, 2^17 of 16 bytes 1.07 times.
+constexpr int kLevelMemoBits = 15;
 
 struct LevelEntry {
-    uint64_t key[2];
-    int8_t result;  // -1 for an unused entry
+    uint64_t key;
+    uint32_t check;  // the low half of the second key
+    int8_t result;   // -1 for an unused entry
 };
 
 // Failed levels kept with their sequence of playable records, so that a level whose sequence
 // is contained in a failed one's, with the same cells and defender's Threats, fails at once.
-// One position can fail under hundreds of sequences, so each of 2^19 buckets (4 MiB; as many
-// as entries, so that a walk meets few entries of other positions, each a cache miss) chains
-// its entries newest first, and a lookup meets every sequence kept for the position. Entries
-// are written in turn into 2^19 slots of 32 bytes (16 MiB); sequences of up to four keys
-// (most of them) are kept in their entry, longer ones in a ring of 2^21 keys (4 MiB). A link
-// to an entry written over ends a walk, a sequence written over is passed, and a walk looks
-// at no more than kLongestFailedWalk entries. Sequences longer than kLongestKeptSequence are
-// not kept.
+// One position can fail under hundreds of sequences, and a lookup meets every sequence kept
+// for the position, so a position's sequences are kept together, six to a block of one cache
+// line: a walk reads one line for six sequences. Each of 2^19 buckets (4 MiB) chains its
+// blocks newest first; blocks are written in turn into 2^18 slots (16 MiB), and a failed level
+// goes to its bucket's newest block while that block is of its position and has room.
+// Sequences of up to four keys (most of them) are kept in their block, longer ones in a ring
+// of 2^21 keys (4 MiB). A link to a block written over ends a walk, a sequence written over is
+// passed, and a walk looks at no more than kLongestFailedWalk blocks. Sequences longer than
+// kLongestKeptSequence are not kept.
 constexpr int kFailedBucketBits = 19;
-constexpr int kFailedEntryBits = 19;
+constexpr int kFailedBlockBits = 18;
 constexpr int kFailedRingBits = 21;
-constexpr int kKeysInEntry = 4;
+constexpr int kKeysInSequence = 4;
+constexpr int kSequencesInBlock = 6;
 constexpr int kLongestKeptSequence = 1024;
-constexpr int kLongestFailedWalk = 64;
+constexpr int kLongestFailedWalk = 12;
 
-struct FailedLevel {
-    uint64_t key;    // the cells, the defender's Threats and the attacker
-    uint64_t older;  // the number of the bucket's next older entry, 0 for none
-    union {
-        int16_t keys[kKeysInEntry];  // a sequence of up to kKeysInEntry keys
-        uint64_t start;              // a longer one's start among all keys ever written to the ring
-    };
-    uint32_t check;  // the low half of the position's second key
-    int16_t length;
+// words[0] is kNoKey in an unused slot; a sequence of up to four keys holds them, the unused
+// words kNoKey; a longer one holds minus its length, then its start among all keys ever
+// written to the ring, 16 bits a word.
+struct FailedSequence {
+    int16_t words[kKeysInSequence];
 };
-static_assert(sizeof(FailedLevel) == 32, "the failed levels' size is stated above");
+constexpr int16_t kNoKey = -1;
+
+struct alignas(64) FailedBlock {
+    uint64_t key;    // the cells, the defender's Threats and the attacker
+    uint32_t check;  // the low half of the position's second key
+    uint32_t older;  // the low half of the number of the bucket's next older block, 0 for none
+    FailedSequence sequences[kSequencesInBlock];
+};
+static_assert(sizeof(FailedBlock) == 64, "a failed block is one cache line");
 
 // What a level reads of an attacker's record, packed so that its walk over them reads one
 // array in order (keys and list indices are below 2^15, see kThreatKeyCount and threat_walk.h).
@@ -95,7 +104,7 @@ struct AttackerRecord {
 static_assert(kThreatKeyCount <= 32768 && kThreatListCapacity <= 32768,
               "an attacker's record packs its key and index in 16 bits");
 
-// About 28.3 MiB in all, with the list and its per-record arrays (sized like the list, see
+// About 27.3 MiB in all, with the list and its per-record arrays (sized like the list, see
 // threat_walk.h) at 0.8 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
@@ -118,9 +127,9 @@ struct VcfSolver {
     int attackerCount;
     MemoEntry memo[1 << kMemoBits];
     LevelEntry levels[1 << kLevelMemoBits];
-    FailedLevel failed[1 << kFailedEntryBits];      // entry number n (from 1) in slot n mod size
-    uint64_t newestFailed[1 << kFailedBucketBits];  // the number of each bucket's newest entry
-    uint64_t failedWritten;                         // entries written so far
+    FailedBlock failed[1 << kFailedBlockBits];      // block number n (from 1) in slot n mod size
+    uint64_t newestFailed[1 << kFailedBucketBits];  // the number of each bucket's newest block
+    uint64_t failedWritten;                         // blocks written so far
     int16_t ring[1 << kFailedRingBits];
     uint64_t ringEnd;  // keys written to the ring so far
     LineWalk walks[1 << kWalkCacheBits];
