@@ -5,7 +5,9 @@
 // answer and first move on every one, for both attackers, and again from its memos.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,32 +122,62 @@ struct Solvers {
     VcfSolver fast;
 };
 
+// The failed levels' blocks link each other by the low 32 bits of their numbers, and a long
+// sequence keeps the low 48 bits of its place in the ring: the solver must answer the same, with
+// the same work, when those counters pass 2^32 and 2^48 in the middle of a search.
+struct Start {
+    const char* name;
+    uint64_t blocksWritten;
+    uint64_t ringEnd;
+};
+
+const Start kStarts[] = {
+    {"fresh tables", 0, 0},
+    {"counters about to pass 2^32 and 2^48", (uint64_t{1} << 32) - 40, (uint64_t{1} << 48) - 150},
+};
+
 TEST(VcfOrdersTest, GrowingBoardsOfClosedThreesGiveTheReferenceAnswers) {
     auto s = std::make_unique<Solvers>();  // several MiB of memos
     s->reference.position = &s->position;
     int answers[2] = {0, 0};
-    for (const Family& family : kFamilies) {
-        clearVcfSolver(s->fast);  // each family meets the solver fresh
-        for (int n = 1; n <= static_cast<int>(family.shapes.size()); ++n) {
-            layShapes(s->position, family.shapes, n);
-            for (int attacker = 1; attacker <= 2; ++attacker) {
-                std::string where = std::string(family.name) + ", " + std::to_string(n) +
-                                    " threes, attacker " + std::to_string(attacker);
-                Move expected{-1, -1, 0};
-                bool won = findVcfReference(s->reference, attacker, &expected);
-                ++answers[won];
-                for (const char* call : {"first call", "from the memos"}) {
-                    Position before = s->position;
-                    Move move{-1, -1, 0};
-                    ASSERT_EQ(findVcf(s->fast, s->position, attacker, &move), won)
-                        << where << ", " << call;
-                    EXPECT_EQ(move.x, expected.x) << where << ", " << call;
-                    EXPECT_EQ(move.y, expected.y) << where << ", " << call;
-                    EXPECT_EQ(std::memcmp(&before, &s->position, sizeof before), 0)
-                        << where << ", " << call;
+    int64_t records[std::size(kFamilies)];  // appended for each family from the first start
+    for (const Start& start : kStarts) {
+        bool ringPassed = false;
+        for (size_t f = 0; f < std::size(kFamilies); ++f) {
+            const Family& family = kFamilies[f];
+            clearVcfSolver(s->fast);  // each family meets the solver fresh
+            s->fast.failedWritten = start.blocksWritten;
+            s->fast.ringEnd = start.ringEnd;
+            for (int n = 1; n <= static_cast<int>(family.shapes.size()); ++n) {
+                layShapes(s->position, family.shapes, n);
+                for (int attacker = 1; attacker <= 2; ++attacker) {
+                    std::string where = std::string(start.name) + ", " + family.name + ", " +
+                                        std::to_string(n) + " threes, attacker " +
+                                        std::to_string(attacker);
+                    Move expected{-1, -1, 0};
+                    bool won = findVcfReference(s->reference, attacker, &expected);
+                    ++answers[won];
+                    for (const char* call : {"first call", "from the memos"}) {
+                        Position before = s->position;
+                        Move move{-1, -1, 0};
+                        ASSERT_EQ(findVcf(s->fast, s->position, attacker, &move), won)
+                            << where << ", " << call;
+                        EXPECT_EQ(move.x, expected.x) << where << ", " << call;
+                        EXPECT_EQ(move.y, expected.y) << where << ", " << call;
+                        EXPECT_EQ(std::memcmp(&before, &s->position, sizeof before), 0)
+                            << where << ", " << call;
+                    }
                 }
             }
+            if (&start == kStarts) records[f] = s->fast.counters.threatRecords;
+            EXPECT_EQ(s->fast.counters.threatRecords, records[f])
+                << start.name << ", " << family.name;
+            // The fixture does what it says: the counters pass their start far enough.
+            EXPECT_GT(s->fast.failedWritten, start.blocksWritten + 40)
+                << start.name << ", " << family.name;
+            ringPassed = ringPassed || s->fast.ringEnd > start.ringEnd + 150;
         }
+        EXPECT_TRUE(ringPassed) << start.name;
     }
     EXPECT_GT(answers[0], 0) << "the table should hold both answers";
     EXPECT_GT(answers[1], 0) << "the table should hold both answers";

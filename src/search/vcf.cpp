@@ -288,8 +288,9 @@ bool ofPosition(const FailedBlock& block, const uint64_t position[2]) {
 }
 
 // The start in the ring of a long sequence, from the low 48 bits that it keeps: the latest
-// such start. A block lives while fewer than 2^18 blocks are written, which hold fewer than
-// 2^21 sequences of at most 2^10 keys, so the ring has grown by less than 2^48 since.
+// such start. A block lives while fewer than 2^18 blocks are written after it; in that time
+// fewer than 2^22 sequences (six to each block alive or written) of at most 2^10 keys are
+// kept, so the ring has grown by less than 2^48 since.
 uint64_t longStart(const VcfSolver& s, const FailedSequence& sequence) {
     constexpr uint64_t kLow48 = (uint64_t{1} << 48) - 1;
     uint64_t low = static_cast<uint64_t>(static_cast<uint16_t>(sequence.words[1])) |
@@ -384,7 +385,7 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     }
 
     // A single record is met in many failed sequences of the position, so finding one costs
-    // a walk of its entries, more than the two tries that it would spare.
+    // a walk of its blocks, more than the two tries that it would spare.
     bool kept = length > 1 && length <= kLongestKeptSequence;
     if (kept && containedInFailed(s, position, bucket, length)) return false;
     // The levels below write their sequences after this one: a long one stays in the ring, a
