@@ -35,9 +35,9 @@ struct MemoEntry {
     int8_t x, y;
 };
 
-// The Threats of a line depend on its cells alone, so each walk is remembered under the line's
-// index and its 2-bit cell codes, an exact key, as the Threats' keys; 2^14 entries of one cache
-// line each (1 MiB), replaced on collision.
+// The Threats of a line depend on its cells alone, so each walk is remembered, as the keys of
+// its Threats, under the line's index and its 2-bit cell codes, an exact key; 2^14 entries of
+// one cache line each (1 MiB), replaced on collision.
 constexpr int kWalkCacheBits = 14;
 
 struct alignas(64) LineWalk {
