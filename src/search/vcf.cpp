@@ -92,22 +92,48 @@ void toggleDefenderKey(VcfSolver& s, int key) {
     s.defenderKeys[1] ^= kThreatKeys.key[1][key];
 }
 
-void append(VcfSolver& s, int key) {
-    int first = key >> 5;
+// The squares and owner of the Threat with this key, as threatKey builds it.
+constexpr int firstOfKey(int key) {
+    return key >> 5;
+}
+constexpr int secondOfKey(int key) {
     int step = key >> 1 & 15;
-    int second = first + kSteps[step >> 2] * ((step & 3) + 1);
-    int owner = (key & 1) + 1;
+    return firstOfKey(key) + kSteps[step >> 2] * ((step & 3) + 1);
+}
+constexpr int ownerOfKey(int key) {
+    return (key & 1) + 1;
+}
+
+// The record of each key, made at compile time (75 KiB): appending copies it.
+struct KeyedThreats {
+    Threat threat[kThreatKeyCount];
+};
+
+constexpr KeyedThreats makeKeyedThreats() {
+    KeyedThreats keyed{};
+    for (int key = 0; key < kThreatKeyCount; ++key) {
+        int first = firstOfKey(key), second = secondOfKey(key);
+        if (second < 0 || second >= kCellCount) continue;  // no Threat has this key
+        keyed.threat[key] = {static_cast<int8_t>(first / kBoardSize),
+                             static_cast<int8_t>(first % kBoardSize),
+                             static_cast<int8_t>(second / kBoardSize),
+                             static_cast<int8_t>(second % kBoardSize),
+                             0,
+                             static_cast<int8_t>(ownerOfKey(key))};
+    }
+    return keyed;
+}
+
+constexpr KeyedThreats kKeyedThreats = makeKeyedThreats();
+
+void append(VcfSolver& s, int key) {
+    int first = firstOfKey(key), second = secondOfKey(key);
     int n = s.list.count++;
-    s.list.threats[n] = {static_cast<int8_t>(first / kBoardSize),
-                         static_cast<int8_t>(first % kBoardSize),
-                         static_cast<int8_t>(second / kBoardSize),
-                         static_cast<int8_t>(second % kBoardSize),
-                         0,
-                         static_cast<int8_t>(owner)};
+    s.list.threats[n] = kKeyedThreats.threat[key];
     s.keyOf[n] = key;
     s.previousCopy[n] = s.latestOfKey[key];
     s.latestOfKey[key] = n;
-    if (owner != s.defender) {
+    if (ownerOfKey(key) != s.defender) {
         s.attackerPlace[n] = static_cast<int16_t>(s.attackerCount);
         s.attackerRecords[s.attackerCount++] = {static_cast<int16_t>(n), static_cast<int16_t>(key),
                                                 static_cast<int16_t>(first),
