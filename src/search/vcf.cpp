@@ -185,8 +185,8 @@ LineWalk& walkSlot(VcfSolver& s, uint64_t key) {
 }
 
 // Starts loading the walks of the four lines through `cell` as they will be once `colour` is
-// placed there, so that their cache misses overlap (x0.98 on the solver's slowest self-play
-// positions).
+// placed there, so that their cache misses overlap (x0.98 on the
+// solver's slowest self-play positions).
 void prefetchWalks(VcfSolver& s, int cell, int colour) {
     for (int d = 0; d < kDirectionCount; ++d) {
         int lineIndex = kLines.line[cell][d];
@@ -295,12 +295,8 @@ bool stillKept(const VcfSolver& s, uint64_t number) {
 }
 
 // The slot of block `number`.
-FailedBlock& failedBlock(VcfSolver& s, uint64_t number) {
-    return s.failed[number & ((uint64_t{1} << kFailedBlockBits) - 1)];
-}
-
-const FailedBlock& failedBlock(const VcfSolver& s, uint64_t number) {
-    return s.failed[number & ((uint64_t{1} << kFailedBlockBits) - 1)];
+uint64_t failedSlot(uint64_t number) {
+    return number & ((uint64_t{1} << kFailedBlockBits) - 1);
 }
 
 // The full number of a block from the low half that a link keeps: the latest such number. A
@@ -342,7 +338,7 @@ bool containsLatestSequence(const VcfSolver& s, const FailedSequence& sequence, 
 bool containedInFailed(const VcfSolver& s, const uint64_t position[2], int bucket, int length) {
     uint64_t number = s.newestFailed[bucket];
     for (int walked = 0; walked < kLongestFailedWalk && stillKept(s, number); ++walked) {
-        const FailedBlock& block = failedBlock(s, number);
+        const FailedBlock& block = s.failed[failedSlot(number)];
         if (ofPosition(block, position)) {
             for (int k = kSequencesInBlock - 1; k >= 0; --k) {
                 const FailedSequence& sequence = block.sequences[k];
@@ -372,7 +368,7 @@ void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length
     }
     uint64_t newest = s.newestFailed[bucket];
     if (stillKept(s, newest)) {
-        FailedBlock& block = failedBlock(s, newest);
+        FailedBlock& block = s.failed[failedSlot(newest)];
         if (ofPosition(block, position)) {
             for (FailedSequence& slot : block.sequences) {
                 if (slot.words[0] == kNoKey) {
@@ -383,7 +379,7 @@ void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length
         }
     }
     uint64_t number = ++s.failedWritten;
-    FailedBlock& block = failedBlock(s, number);
+    FailedBlock& block = s.failed[failedSlot(number)];
     block.key = position[0];
     block.check = static_cast<uint32_t>(position[1]);
     block.older = static_cast<uint32_t>(newest);
@@ -460,6 +456,8 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
             return false;
         }
         int savedCount = s.list.count;
+        // placeAndCollect, with the eight walks loaded before the first is read: prefetched
+        // before the attacker's stone is set, the try took 1.09 times as long.
         setTrialCell(s, a, attacker);
         prefetchWalks(s, a, attacker);
         prefetchWalks(s, b, defender);
