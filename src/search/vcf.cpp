@@ -185,8 +185,8 @@ LineWalk& walkSlot(VcfSolver& s, uint64_t key) {
 }
 
 // Starts loading the walks of the four lines through `cell` as they will be once `colour` is
-// placed there, so that their cache misses overlap (x0.98 on the
-// solver's slowest self-play positions).
+// placed there, so that their cache misses overlap (x0.98 on the solver's slowest self-play
+// positions).
 void prefetchWalks(VcfSolver& s, int cell, int colour) {
     for (int d = 0; d < kDirectionCount; ++d) {
         int lineIndex = kLines.line[cell][d];
