@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +189,39 @@ TEST(CandidatesTest, EveryCellWithALevel) {
         for (int colour = 1; colour <= 2; ++colour) {
             expectCandidates(entries, colour, 1, expected,
                              "every cell at level " + std::to_string(uniform.level));
+        }
+    }
+}
+
+// surelyCandidate, against the list itself: on random levels, with the true largest level and
+// with every bound above it, each cell it names is in the list.
+TEST(CandidatesTest, SurelyCandidateNamesOnlyCandidates) {
+    std::mt19937 rng(7);
+    for (int board = 0; board < 300; ++board) {
+        auto position = std::make_unique<Position>();
+        clearPosition(*position);
+        int cells = 1 + static_cast<int>(rng() % 60);
+        int topLevel = 1 + static_cast<int>(rng() % 9);
+        for (int k = 0; k < cells; ++k) {
+            int cell = static_cast<int>(rng() % kCellCount);
+            int level = 1 + static_cast<int>(rng() % static_cast<unsigned>(topLevel));
+            writeLevel(*position, 1,
+                       {cell / kBoardSize, cell % kBoardSize,
+                        static_cast<int>(rng() % kDirectionCount), level});
+        }
+        int minimumLevel = 1 + static_cast<int>(rng() % 4);
+        auto list = std::make_unique<MoveList>();
+        int count = collectCandidates(*position, 1, *list, minimumLevel);
+        std::vector<bool> listed(kCellCount, false);
+        for (int i = 0; i < count; ++i)
+            listed[cellIndex(list->moves[i].x, list->moves[i].y)] = true;
+        for (int bound = largestLevel(*position, 1); bound < kLevelCount; ++bound) {
+            for (int cell = 0; cell < kCellCount; ++cell) {
+                if (surelyCandidate(position->cellLevels[1][cell], bound, minimumLevel)) {
+                    EXPECT_TRUE(listed[cell])
+                        << "board " << board << ", bound " << bound << ", cell " << cell;
+                }
+            }
         }
     }
 }

@@ -27,6 +27,15 @@ inline int largestLevel(const Position& position, int colour) {
     return level;
 }
 
+// Whether an empty cell of this level is one of the candidates wherever no cell of the colour
+// has a level above `largest`: the first pass takes every cell of the largest level, and every
+// level-4 cell where no cell reaches level 6 (the largest met so far is then 5 at most), and
+// the second pass every level-3 cell.
+constexpr bool surelyCandidate(int level, int largest, int minimumLevel) {
+    bool firstPass = level >= largest || (level == MarkMinor && largest < MarkBlockOpenThree);
+    return (level >= minimumLevel && firstPass) || level == MarkFourFromClosedThree;
+}
+
 // Visits the cells of collectCandidates in its order, until `visit` returns false (then the
 // result is false too). With `repeats` false a level-3 cell that both passes take is visited
 // at its first place only.

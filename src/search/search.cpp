@@ -251,6 +251,9 @@ void startSiblings(Search& search, int depth) {
 // 5000 against the mover (the five test would then end the node below beta): that holds when
 // no line holds a five or an open four and the four lines of a stone cannot lower the total
 // that far. Most nodes end at their first candidate, so the list is never made.
+// Where the walk ends at beta, any candidate that reaches beta without a five ends the node
+// with a bound that holds (an earlier five is worth more), so the cell that ended the last such
+// node, often a good reply to the siblings too, is tried first when it is surely a candidate.
 template <typename ForEachCandidate>
 int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEachCandidate) {
     const Position& position = *search.position;
@@ -258,6 +261,14 @@ int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEa
     int moverTotal = colour == 1 ? total : -total;
     bool stopsAtBeta = position.linesWithFiveOrOpenFour == 0 &&
                        moverTotal - kDirectionCount * kMostLineDrop >= -kFiveThreshold;
+    int& lastCut = search.lastPlyCut;
+    if (stopsAtBeta && lastCut != kNoMove && position.cells[lastCut] == 0 &&
+        surelyCandidate(position.cellLevels[colour][lastCut], largestLevel(position, colour),
+                        kMinimumLevel)) {
+        int after = totalAfterCandidate(search, 1, lastCut, colour);
+        int value = colour == 1 ? after : -after;
+        if (std::abs(after) <= kFiveThreshold && value >= beta) return value;
+    }
     int bestValue = kStartingBest;
     forEachCandidate([&](int cell) {
         int after = totalAfterCandidate(search, 1, cell, colour);
@@ -268,7 +279,9 @@ int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEa
             return false;
         }
         if (value > bestValue) bestValue = value;
-        return !(stopsAtBeta && bestValue >= beta);
+        if (!stopsAtBeta || bestValue < beta) return true;
+        lastCut = cell;
+        return false;
     });
     return bestValue;
 }
@@ -546,6 +559,7 @@ void clearSearch(Search& search) {
         search.deltaStamp[depth] = 0;
         search.deltaFrom[depth] = kNoMove;
     }
+    search.lastPlyCut = kNoMove;
     clearVcfSolver(search.vcf);
     search.vcfRecordsBeforeReply = kVcfRecordsBeforeReply;
     search.counters = {};

@@ -58,6 +58,7 @@ struct Search {
     uint32_t deltaStamps[kRootDepth + 1][kCellCount];
     uint32_t deltaStamp[kRootDepth + 1];
     int deltaFrom[kRootDepth + 1];
+    int lastPlyCut;  // the cell that last ended a last-ply node at beta, or -1
     // What the trial stone of each depth changed: a depth has one trial stone at a time.
     StoneChange changes[kRootDepth + 1];
     TableEntry table[1 << kTableBits];
