@@ -340,6 +340,22 @@ TEST_F(PositionTest, HandWorkedPositions) {
     }
 }
 
+// What outlookAfterStone should have said, read off the Position once the stone is placed.
+StoneOutlook outlookOfPlacedStone(const Position& position, int cell) {
+    StoneOutlook outlook{position.linesWithFiveOrOpenFour, {0, 0, 0}};
+    for (int d = 0; d < kDirectionCount; ++d) {
+        int line = kLines.line[cell][d];
+        for (int i = 0; i < kLines.length[line]; ++i) {
+            for (int colour = 1; colour <= 2; ++colour) {
+                int8_t level = position.levels[colour][kLineCells.cells[line][i]][d];
+                int8_t& largest = outlook.largestLineLevel[colour];
+                largest = level > largest ? level : largest;
+            }
+        }
+    }
+    return outlook;
+}
+
 struct RandomRun {
     const char* what;
     unsigned seed;
@@ -371,7 +387,18 @@ TEST_F(PositionTest, RandomSetCellsAgreeWithAFreshEvaluation) {
             int probe = below(kCellCount);
             Move trial{probe / 20, probe % 20, 1 + below(2)};
             if (position.cells[probe] == 0) {
+                StoneOutlook outlook = outlookAfterStone(position, probe, trial.colour);
                 setCell(position, trial);
+                StoneOutlook placed = outlookOfPlacedStone(position, probe);
+                ASSERT_EQ(outlook.linesWithFiveOrOpenFour, placed.linesWithFiveOrOpenFour)
+                    << "lines with a five or an open four after " << cellName(probe) << " at call "
+                    << call;
+                for (int colour = 1; colour <= 2; ++colour) {
+                    ASSERT_EQ(int{outlook.largestLineLevel[colour]},
+                              int{placed.largestLineLevel[colour]})
+                        << "largest level of colour " << colour << " on the lines of "
+                        << cellName(probe) << " at call " << call;
+                }
                 trial.colour = 0;
                 setCell(position, trial);
             } else {

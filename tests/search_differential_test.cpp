@@ -171,6 +171,39 @@ TEST_P(SearchLimitTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
     }
 }
 
+// Roots shallower than the brain's, on random boards: the solver's depths and the last plies
+// then meet the root, where a candidate's value is never its reply's alone.
+TEST(SearchDifferentialTest, FastSearchMatchesLiteralAtShallowerRoots) {
+    auto s = makeSearchers();
+    std::mt19937 rng(20270102);
+    for (int board = 0; board < 200; ++board) {
+        clearPosition(s->position, &s->cache);
+        int stones = 4 + static_cast<int>(rng() % 60);
+        for (int k = 0; k < stones; ++k) {
+            int x = 5 + static_cast<int>(rng() % 10);
+            int y = 5 + static_cast<int>(rng() % 10);
+            if (s->position.cells[cellIndex(x, y)] != 0) continue;
+            setCell(s->position, {x, y, k % 2 + 1});
+            if (std::fabs(s->position.totalScore) > 5000) setCell(s->position, {x, y, 0});
+        }
+        int colour = 1 + board % 2;
+        for (int depth = 1; depth <= 3; ++depth) {
+            std::string where =
+                "board " + std::to_string(board) + ", depth " + std::to_string(depth);
+            Move literal{-1, -1, colour};
+            Move fast{-1, -1, colour};
+            s->fastRandom = s->literalRandom;
+            int literalValue = static_cast<int>(
+                referenceNegamax(s->literal, depth, colour, &literal, kMinimumLevel));
+            int fastValue = negamax(s->fast, depth, colour, &fast);
+            ASSERT_EQ(literalValue, fastValue) << where;
+            ASSERT_EQ(literal.x, fast.x) << where;
+            ASSERT_EQ(literal.y, fast.y) << where;
+            ASSERT_EQ(s->literalRandom.state, s->fastRandom.state) << where;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Limits, SearchLimitTest, ::testing::ValuesIn(kSolverLimits),
                          [](const ::testing::TestParamInfo<SolverLimit>& info) {
                              return std::string(info.param.name);

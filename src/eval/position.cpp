@@ -88,6 +88,9 @@ const LineEvaluation& evaluationOf(LineEvaluationCache* cache, int lineIndex, ui
         entry->score += id > 0 ? pattern.score : -pattern.score;
         if (id != 1 && id != -1) entry->marking = 1;
     });
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < count; ++i) raise(entry->largestLevel[side], entry->levels[side][i]);
+    }
     return *entry;
 }
 
@@ -210,6 +213,24 @@ int totalAfterStone(const Position& position, int x, int y, int colour) {
                  static_cast<int>(position.lineScores[line]);
     }
     return total;
+}
+
+StoneOutlook outlookAfterStone(const Position& position, int cell, int colour) {
+    StoneOutlook outlook{position.linesWithFiveOrOpenFour, {0, 0, 0}};
+    LineEvaluation scratch;
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        int line = kLines.line[cell][direction];
+        int shift = 2 * kLines.position[cell][direction];
+        uint64_t code = (position.lineCodes[line] & ~(uint64_t{3} << shift)) |
+                        (static_cast<uint64_t>(colour) << shift);
+        const LineEvaluation& evaluation = evaluationOf(position.cache, line, code, scratch);
+        outlook.linesWithFiveOrOpenFour +=
+            evaluation.fiveOrOpenFour - position.lineFiveOrOpenFour[line];
+        for (int side = 0; side < 2; ++side) {
+            raise(outlook.largestLineLevel[side + 1], evaluation.largestLevel[side]);
+        }
+    }
+    return outlook;
 }
 
 }  // namespace quintet

@@ -20,7 +20,8 @@ struct LineEvaluation {
     uint64_t key;  // the line's index and its 2-bit cell codes; 0 for an unused entry
     int score;
     int8_t marking;
-    int8_t fiveOrOpenFour;  // 1 when the line holds five stones in a row or an open four
+    int8_t fiveOrOpenFour;   // 1 when the line holds five stones in a row or an open four
+    int8_t largestLevel[2];  // the largest of each colour's levels along the line
     int8_t levels[2][kBoardSize];
 };
 
@@ -95,6 +96,16 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
 // The total that setCell would leave after placing `colour` on the empty cell (x, y), computed
 // from the line scores alone; the Position is not changed.
 int totalAfterStone(const Position& position, int x, int y, int colour);
+
+// What setCell would leave on the four lines through an empty cell, read from the line scans
+// without placing the stone: the count of lines with a five or an open four on the board, and
+// the largest level that those four lines give a cell of each colour (an upper bound on the
+// cell levels they change).
+struct StoneOutlook {
+    int linesWithFiveOrOpenFour;
+    int8_t largestLineLevel[3];
+};
+StoneOutlook outlookAfterStone(const Position& position, int cell, int colour);
 
 // 19.2 KB, made at compile time; the colour-0 rows stay zero.
 struct ZobristKeys {

@@ -288,6 +288,35 @@ int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEa
 
 int searchNode(Search& search, int depth, int colour, int alpha, int beta);
 
+// The last-ply reply to a candidate `move` of the other colour that the cell of the last
+// cut-off (searchLastPly) ends at beta, shown without placing the candidate: where that cell
+// lies on none of the candidate's lines, its stone changes the total as it does before the
+// candidate, and its cell level stays, while no cell level can then exceed the largest before
+// or the largest on the candidate's lines. `afterMove` is the total after the candidate; true,
+// with the reply's value in `value`, when the cell ends the reply.
+bool lastPlyCutWithoutStone(Search& search, int move, int colour, int afterMove, int beta,
+                            int& value) {
+    const Position& position = *search.position;
+    int cut = search.lastPlyCut;
+    if (cut == kNoMove || cut == move || position.cells[cut] != 0 || shareALine(cut, move))
+        return false;
+    int level = position.cellLevels[colour][cut];
+    int largest = largestLevel(position, colour);
+    if (!surelyCandidate(level, largest, kMinimumLevel)) return false;
+    int moverTotal = colour == 1 ? afterMove : -afterMove;
+    if (moverTotal - kDirectionCount * kMostLineDrop < -kFiveThreshold) return false;
+    search.deltaFrom[1] = move;
+    int after = totalAfterCandidate(search, 1, cut, colour) -
+                static_cast<int>(position.totalScore) + afterMove;
+    search.deltaFrom[1] = kNoMove;
+    value = colour == 1 ? after : -after;
+    if (std::abs(after) > kFiveThreshold || value < beta) return false;
+    StoneOutlook outlook = outlookAfterStone(position, move, opponent(colour));
+    int lineLargest = outlook.largestLineLevel[colour];
+    return outlook.linesWithFiveOrOpenFour == 0 &&
+           surelyCandidate(level, lineLargest > largest ? lineLargest : largest, kMinimumLevel);
+}
+
 // Drops the candidates that stand in the list a second time (the level-3 cells that both passes
 // take). A repeat leaves the same position as its first entry, later in scan order, so it can
 // neither end the node first nor beat it; only where the subtree may draw must it be searched
@@ -398,6 +427,14 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
     }
     startSiblings(search, depth - 1);
     auto valueOf = [&](int i, int low, int high) {
+        int reply;
+        // Below the solver's depths a candidate's value is its reply's alone.
+        if (depth == 2 && !root && depth < kVcfCheckDepth &&
+            lastPlyCutWithoutStone(search, cellOfMove(list.moves[i]), opponent(colour),
+                                   colour == 1 ? keys[i] : -keys[i], -low, reply)) {
+            ++search.counters.negamaxNodes;
+            return -reply;
+        }
         setCell(position, list.moves[i], search.changes[depth]);
         search.deltaFrom[depth - 1] = cellOfMove(list.moves[i]);
         int value = candidateValue(search, depth, colour, root, low, high);
