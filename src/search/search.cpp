@@ -26,8 +26,8 @@ constexpr int kNoMove = -1;
 // limit (one: climb-s3-c7-k79 0.50 s; four or sixteen: 0.06 s).
 constexpr int kAnsweredProbes = 4;
 
-uint64_t slotKey(const Position& position, int depth, int colour) {
-    return position.hash ^ (static_cast<uint64_t>(depth * 2 + colour) * 0x9E3779B97F4A7C15ull);
+uint64_t slotKey(uint64_t hash, int depth, int colour) {
+    return hash ^ (static_cast<uint64_t>(depth * 2 + colour) * 0x9E3779B97F4A7C15ull);
 }
 
 // A node without candidates has no line with a marking pattern (every pattern but the five
@@ -162,7 +162,8 @@ bool mayDraw(Search& search, int depth, int colour) {
     // Lines of one direction share no cell, so each needs a stone of its own: a quick first
     // bound before the windows are counted.
     if (mostLines >= depth) return false;
-    DrawEntry& entry = search.drawTable[slotKey(position, depth, colour) >> (64 - kDrawTableBits)];
+    DrawEntry& entry =
+        search.drawTable[slotKey(position.hash, depth, colour) >> (64 - kDrawTableBits)];
     if (entry.depth == depth && entry.colour == colour && entry.hash == position.hash &&
         entry.check == position.check) {
         return entry.mayDraw;
@@ -190,7 +191,14 @@ int cellOfMove(const Move& move) {
 }
 
 TableEntry& entryFor(Search& search, int depth, int colour) {
-    return search.table[slotKey(*search.position, depth, colour) >> (64 - kTableBits)];
+    return search.table[slotKey(search.position->hash, depth, colour) >> (64 - kTableBits)];
+}
+
+// Starts reading the entry of the node that a stone on `cell` leads to, so that the read
+// overlaps the stone's setCell (shapes-s1-b2007: a fifth of the node's own time waited on it).
+void prefetchEntry(const Search& search, int cell, int depth, int colour) {
+    uint64_t hash = search.position->hash ^ cellHashKey(opponent(colour), cell);
+    __builtin_prefetch(&search.table[slotKey(hash, depth, colour) >> (64 - kTableBits)]);
 }
 
 bool entryMatches(const TableEntry& entry, const Position& position, int depth, int colour) {
@@ -435,6 +443,8 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
             ++search.counters.negamaxNodes;
             return -reply;
         }
+        if (depth > 2)
+            prefetchEntry(search, cellOfMove(list.moves[i]), depth - 1, opponent(colour));
         setCell(position, list.moves[i], search.changes[depth]);
         search.deltaFrom[depth - 1] = cellOfMove(list.moves[i]);
         int value = candidateValue(search, depth, colour, root, low, high);
