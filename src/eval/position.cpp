@@ -139,6 +139,14 @@ void clearPosition(Position& position, LineEvaluationCache* cache) {
 
 namespace {
 
+// The code of the cell's line of this direction with `colour` on the cell: a line's code
+// changes in the cell's two bits alone.
+uint64_t lineCodeWith(const Position& position, int cell, int direction, int colour) {
+    int shift = 2 * kLines.position[cell][direction];
+    return (position.lineCodes[kLines.line[cell][direction]] & ~(uint64_t{3} << shift)) |
+           static_cast<uint64_t>(colour) << shift;
+}
+
 void placeColour(Position& position, const Move& move, StoneChange* change) {
     int cell = cellIndex(move.x, move.y);
     int old = position.cells[cell];
@@ -151,13 +159,9 @@ void placeColour(Position& position, const Move& move, StoneChange* change) {
     position.hash ^= kZobrist.hash[old][cell] ^ kZobrist.hash[move.colour][cell];
     position.check ^= kZobrist.check[old][cell] ^ kZobrist.check[move.colour][cell];
     position.cells[cell] = static_cast<int8_t>(move.colour);
-    // Each line's code changes in the cell's two bits alone.
     for (int direction = 0; direction < kDirectionCount; ++direction) {
-        int line = kLines.line[cell][direction];
-        int shift = 2 * kLines.position[cell][direction];
-        uint64_t code = (position.lineCodes[line] & ~(uint64_t{3} << shift)) |
-                        static_cast<uint64_t>(move.colour) << shift;
-        evaluateLineCode(position, line, direction, code,
+        evaluateLineCode(position, kLines.line[cell][direction], direction,
+                         lineCodeWith(position, cell, direction, move.colour),
                          change != nullptr ? &change->lines[direction] : nullptr);
     }
 }
@@ -206,9 +210,7 @@ int totalAfterStone(const Position& position, int x, int y, int colour) {
     LineEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[cell][direction];
-        int shift = 2 * kLines.position[cell][direction];
-        uint64_t code = (position.lineCodes[line] & ~(uint64_t{3} << shift)) |
-                        (static_cast<uint64_t>(colour) << shift);
+        uint64_t code = lineCodeWith(position, cell, direction, colour);
         total += evaluationOf(position.cache, line, code, scratch).score -
                  static_cast<int>(position.lineScores[line]);
     }
@@ -220,9 +222,7 @@ StoneOutlook outlookAfterStone(const Position& position, int cell, int colour) {
     LineEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[cell][direction];
-        int shift = 2 * kLines.position[cell][direction];
-        uint64_t code = (position.lineCodes[line] & ~(uint64_t{3} << shift)) |
-                        (static_cast<uint64_t>(colour) << shift);
+        uint64_t code = lineCodeWith(position, cell, direction, colour);
         const LineEvaluation& evaluation = evaluationOf(position.cache, line, code, scratch);
         outlook.linesWithFiveOrOpenFour +=
             evaluation.fiveOrOpenFour - position.lineFiveOrOpenFour[line];
