@@ -340,20 +340,56 @@ TEST_F(PositionTest, HandWorkedPositions) {
     }
 }
 
-// What outlookAfterStone should have said, read off the Position once the stone is placed.
-StoneOutlook outlookOfPlacedStone(const Position& position, int cell) {
-    StoneOutlook outlook{position.linesWithFiveOrOpenFour, {0, 0, 0}};
-    for (int d = 0; d < kDirectionCount; ++d) {
-        int line = kLines.line[cell][d];
-        for (int i = 0; i < kLines.length[line]; ++i) {
-            for (int colour = 1; colour <= 2; ++colour) {
-                int8_t level = position.levels[colour][kLineCells.cells[line][i]][d];
-                int8_t& largest = outlook.largestLineLevel[colour];
+// What the readings without a stone (outlookAfterStone, firstCellAtLevelAfterStone and
+// totalAfterStones) say of a stone on the empty cell `first`, against the Position once the
+// stone is placed, and with a second stone on `second` when that cell is empty too. The
+// Position is as before on return.
+void expectReadingsAfterStones(Position& position, int first, int colour, int second,
+                               int secondColour, const std::string& where) {
+    SCOPED_TRACE(where + ": a stone of colour " + std::to_string(colour) + " on " +
+                 cellName(first));
+    StoneOutlook outlook = outlookAfterStone(position, first, colour);
+    int firstAtLargest[3] = {-1, -1, -1};
+    for (int levelColour = 1; levelColour <= 2; ++levelColour) {
+        int level = outlook.largestLineLevel[levelColour];
+        if (level > 0) {
+            firstAtLargest[levelColour] =
+                firstCellAtLevelAfterStone(position, first, colour, levelColour, level);
+        }
+    }
+    bool two = second != first && position.cells[second] == 0;
+    int totalAfterTwo = two ? totalAfterStones(position, first, colour, second, secondColour) : 0;
+
+    StoneChange change;
+    Move stone{first / kBoardSize, first % kBoardSize, colour};
+    setCell(position, stone, change);
+    EXPECT_EQ(outlook.linesWithFiveOrOpenFour, position.linesWithFiveOrOpenFour);
+    for (int levelColour = 1; levelColour <= 2; ++levelColour) {
+        int largest = 0;
+        int firstCell = -1;
+        for (int d = 0; d < kDirectionCount; ++d) {
+            int line = kLines.line[first][d];
+            for (int i = 0; i < kLines.length[line]; ++i) {
+                int cell = kLineCells.cells[line][i];
+                int level = position.levels[levelColour][cell][d];
+                if (level > largest) firstCell = -1;
+                if (level >= largest && level > 0 && (firstCell < 0 || cell < firstCell))
+                    firstCell = cell;
                 largest = level > largest ? level : largest;
             }
         }
+        EXPECT_EQ(int{outlook.largestLineLevel[levelColour]}, largest) << "colour " << levelColour;
+        EXPECT_EQ(firstAtLargest[levelColour], firstCell) << "colour " << levelColour;
     }
-    return outlook;
+    if (two) {
+        StoneChange secondChange;
+        Move other{second / kBoardSize, second % kBoardSize, secondColour};
+        setCell(position, other, secondChange);
+        EXPECT_EQ(totalAfterTwo, static_cast<int>(position.totalScore))
+            << "and a stone of colour " << secondColour << " on " << cellName(second);
+        restoreCell(position, other, secondChange);
+    }
+    restoreCell(position, stone, change);
 }
 
 struct RandomRun {
@@ -387,18 +423,10 @@ TEST_F(PositionTest, RandomSetCellsAgreeWithAFreshEvaluation) {
             int probe = below(kCellCount);
             Move trial{probe / 20, probe % 20, 1 + below(2)};
             if (position.cells[probe] == 0) {
-                StoneOutlook outlook = outlookAfterStone(position, probe, trial.colour);
+                int second = below(kCellCount);
+                expectReadingsAfterStones(position, probe, trial.colour, second, 1 + below(2),
+                                          "call " + std::to_string(call));
                 setCell(position, trial);
-                StoneOutlook placed = outlookOfPlacedStone(position, probe);
-                ASSERT_EQ(outlook.linesWithFiveOrOpenFour, placed.linesWithFiveOrOpenFour)
-                    << "lines with a five or an open four after " << cellName(probe) << " at call "
-                    << call;
-                for (int colour = 1; colour <= 2; ++colour) {
-                    ASSERT_EQ(int{outlook.largestLineLevel[colour]},
-                              int{placed.largestLineLevel[colour]})
-                        << "largest level of colour " << colour << " on the lines of "
-                        << cellName(probe) << " at call " << call;
-                }
                 trial.colour = 0;
                 setCell(position, trial);
             } else {

@@ -233,4 +233,46 @@ StoneOutlook outlookAfterStone(const Position& position, int cell, int colour) {
     return outlook;
 }
 
+int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, int levelColour,
+                               int level) {
+    int first = -1;
+    LineEvaluation scratch;
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        int line = kLines.line[cell][direction];
+        const LineEvaluation& evaluation = evaluationOf(
+            position.cache, line, lineCodeWith(position, cell, direction, colour), scratch);
+        if (evaluation.largestLevel[levelColour - 1] != level) continue;
+        for (int i = 0; i < kLines.length[line]; ++i) {
+            if (evaluation.levels[levelColour - 1][i] != level) continue;
+            int at = kLineCells.cells[line][i];
+            if (first < 0 || at < first) first = at;
+        }
+    }
+    return first;
+}
+
+int totalAfterStones(const Position& position, int first, int firstColour, int second,
+                     int secondColour) {
+    int total = static_cast<int>(position.totalScore);
+    LineEvaluation scratch;
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        int line = kLines.line[first][direction];
+        uint64_t code = lineCodeWith(position, first, direction, firstColour);
+        if (kLines.line[second][direction] == line) {
+            int shift = 2 * kLines.position[second][direction];
+            code = (code & ~(uint64_t{3} << shift)) | static_cast<uint64_t>(secondColour) << shift;
+        }
+        total += evaluationOf(position.cache, line, code, scratch).score -
+                 static_cast<int>(position.lineScores[line]);
+    }
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        int line = kLines.line[second][direction];
+        if (kLines.line[first][direction] == line) continue;
+        uint64_t code = lineCodeWith(position, second, direction, secondColour);
+        total += evaluationOf(position.cache, line, code, scratch).score -
+                 static_cast<int>(position.lineScores[line]);
+    }
+    return total;
+}
+
 }  // namespace quintet

@@ -107,6 +107,17 @@ struct StoneOutlook {
 };
 StoneOutlook outlookAfterStone(const Position& position, int cell, int colour);
 
+// The first cell, in cell order, on the four lines through an empty cell to which a stone of
+// `colour` there would give `level` as its level along the line for `levelColour`; -1 when
+// there is none. Read from the line scans; the Position is not changed.
+int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, int levelColour,
+                               int level);
+
+// The total that setCell would leave after stones on the empty cells `first` and `second`, of
+// the colours given, computed from the line scores alone.
+int totalAfterStones(const Position& position, int first, int firstColour, int second,
+                     int secondColour);
+
 // 19.2 KB, made at compile time; the colour-0 rows stay zero.
 struct ZobristKeys {
     uint64_t hash[3][kCellCount];

@@ -296,33 +296,43 @@ int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEa
 
 int searchNode(Search& search, int depth, int colour, int alpha, int beta);
 
-// The last-ply reply to a candidate `move` of the other colour that the cell of the last
-// cut-off (searchLastPly) ends at beta, shown without placing the candidate: where that cell
-// lies on none of the candidate's lines, its stone changes the total as it does before the
-// candidate, and its cell level stays, while no cell level can then exceed the largest before
-// or the largest on the candidate's lines. `afterMove` is the total after the candidate; true,
-// with the reply's value in `value`, when the cell ends the reply.
+// The last-ply reply to a candidate `move` of the other colour, ended at beta without placing
+// the candidate, where a cell that is surely one of the reply's candidates reaches beta. The
+// candidate's four line scans tell whether its lines would hold a five or an open four, and
+// the largest level they would give a cell; no other cell's level changes. Where that level is
+// above every level before, the cells that reach it are the reply's first candidates, and the
+// first of them in cell order (where the level is 6 or more, the reply's own first) is valued
+// with both stones. Otherwise the cell of the last cut-off (searchLastPly) is tried where it
+// lies on none of the candidate's lines: its stone then changes the total as it does before
+// the candidate, and its level stays. `afterMove` is the total after the candidate; true, with
+// the reply's value in `value`, when the tried cell ends the reply.
 bool lastPlyCutWithoutStone(Search& search, int move, int colour, int afterMove, int beta,
                             int& value) {
     const Position& position = *search.position;
-    int cut = search.lastPlyCut;
-    if (cut == kNoMove || cut == move || position.cells[cut] != 0 || shareALine(cut, move))
-        return false;
-    int level = position.cellLevels[colour][cut];
-    int largest = largestLevel(position, colour);
-    if (!surelyCandidate(level, largest, kMinimumLevel)) return false;
     int moverTotal = colour == 1 ? afterMove : -afterMove;
     if (moverTotal - kDirectionCount * kMostLineDrop < -kFiveThreshold) return false;
-    search.deltaFrom[1] = move;
-    int after = totalAfterCandidate(search, 1, cut, colour) -
-                static_cast<int>(position.totalScore) + afterMove;
-    search.deltaFrom[1] = kNoMove;
-    value = colour == 1 ? after : -after;
-    if (std::abs(after) > kFiveThreshold || value < beta) return false;
     StoneOutlook outlook = outlookAfterStone(position, move, opponent(colour));
+    if (outlook.linesWithFiveOrOpenFour != 0) return false;
+    int largest = largestLevel(position, colour);
     int lineLargest = outlook.largestLineLevel[colour];
-    return outlook.linesWithFiveOrOpenFour == 0 &&
-           surelyCandidate(level, lineLargest > largest ? lineLargest : largest, kMinimumLevel);
+    int after;
+    if (lineLargest > largest) {
+        int reply =
+            firstCellAtLevelAfterStone(position, move, opponent(colour), colour, lineLargest);
+        after = totalAfterStones(position, move, opponent(colour), reply, colour);
+    } else {
+        int cut = search.lastPlyCut;
+        if (cut == kNoMove || cut == move || position.cells[cut] != 0 || shareALine(cut, move) ||
+            !surelyCandidate(position.cellLevels[colour][cut], largest, kMinimumLevel)) {
+            return false;
+        }
+        search.deltaFrom[1] = move;
+        after = totalAfterCandidate(search, 1, cut, colour) -
+                static_cast<int>(position.totalScore) + afterMove;
+        search.deltaFrom[1] = kNoMove;
+    }
+    value = colour == 1 ? after : -after;
+    return std::abs(after) <= kFiveThreshold && value >= beta;
 }
 
 // Drops the candidates that stand in the list a second time (the level-3 cells that both passes
