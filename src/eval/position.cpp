@@ -147,6 +147,13 @@ uint64_t lineCodeWith(const Position& position, int cell, int direction, int col
            static_cast<uint64_t>(colour) << shift;
 }
 
+// How much the line's score changes when its cells take these codes.
+int scoreChange(const Position& position, int line, uint64_t code) {
+    LineEvaluation scratch;
+    return evaluationOf(position.cache, line, code, scratch).score -
+           static_cast<int>(position.lineScores[line]);
+}
+
 void placeColour(Position& position, const Move& move, StoneChange* change) {
     int cell = cellIndex(move.x, move.y);
     int old = position.cells[cell];
@@ -207,12 +214,9 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
 int totalAfterStone(const Position& position, int x, int y, int colour) {
     int total = static_cast<int>(position.totalScore);
     int cell = cellIndex(x, y);
-    LineEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
-        int line = kLines.line[cell][direction];
-        uint64_t code = lineCodeWith(position, cell, direction, colour);
-        total += evaluationOf(position.cache, line, code, scratch).score -
-                 static_cast<int>(position.lineScores[line]);
+        total += scoreChange(position, kLines.line[cell][direction],
+                             lineCodeWith(position, cell, direction, colour));
     }
     return total;
 }
@@ -254,7 +258,6 @@ int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, i
 int totalAfterStones(const Position& position, int first, int firstColour, int second,
                      int secondColour) {
     int total = static_cast<int>(position.totalScore);
-    LineEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[first][direction];
         uint64_t code = lineCodeWith(position, first, direction, firstColour);
@@ -262,15 +265,13 @@ int totalAfterStones(const Position& position, int first, int firstColour, int s
             int shift = 2 * kLines.position[second][direction];
             code = (code & ~(uint64_t{3} << shift)) | static_cast<uint64_t>(secondColour) << shift;
         }
-        total += evaluationOf(position.cache, line, code, scratch).score -
-                 static_cast<int>(position.lineScores[line]);
+        total += scoreChange(position, line, code);
     }
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[second][direction];
-        if (kLines.line[first][direction] == line) continue;
-        uint64_t code = lineCodeWith(position, second, direction, secondColour);
-        total += evaluationOf(position.cache, line, code, scratch).score -
-                 static_cast<int>(position.lineScores[line]);
+        if (kLines.line[first][direction] != line)
+            total += scoreChange(position, line,
+                                 lineCodeWith(position, second, direction, secondColour));
     }
     return total;
 }
