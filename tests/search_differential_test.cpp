@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 
 #include "../bench/bench_suite.h"
 #include "eval/position.h"
@@ -36,20 +37,26 @@ void expectSolversAgree(Searchers& s, const char* where) {
     }
 }
 
-// Root value, move and generator state of both searches, from the same generator state; the
-// move chosen by both thinks.
-Move expectSearchesAgree(Searchers& s, int colour, const char* where) {
-    Position before = s.position;
-    s.fastRandom = s.literalRandom;
+// Root value, move and generator state of both searches with a root of this depth, from the
+// same generator state.
+void expectRootsAgree(Searchers& s, int depth, int colour, const std::string& where) {
     Move literal{-1, -1, colour};
     Move fast{-1, -1, colour};
+    s.fastRandom = s.literalRandom;
     int literalValue =
-        static_cast<int>(referenceNegamax(s.literal, kRootDepth, colour, &literal, kMinimumLevel));
-    int fastValue = negamax(s.fast, kRootDepth, colour, &fast);
+        static_cast<int>(referenceNegamax(s.literal, depth, colour, &literal, kMinimumLevel));
+    int fastValue = negamax(s.fast, depth, colour, &fast);
     EXPECT_EQ(literalValue, fastValue) << where;
     EXPECT_EQ(literal.x, fast.x) << where;
     EXPECT_EQ(literal.y, fast.y) << where;
     EXPECT_EQ(s.literalRandom.state, s.fastRandom.state) << where;
+}
+
+// Root value, move and generator state of both searches, from the same generator state; the
+// move chosen by both thinks.
+Move expectSearchesAgree(Searchers& s, int colour, const char* where) {
+    Position before = s.position;
+    expectRootsAgree(s, kRootDepth, colour, where);
     EXPECT_EQ(std::memcmp(&before, &s.position, sizeof s.position), 0) << where;
 
     Move literalThink{0, 0, colour};
@@ -65,20 +72,26 @@ Move expectSearchesAgree(Searchers& s, int colour, const char* where) {
     return fastThink;
 }
 
+// Up to `stones` random stones of alternating colours in the middle `spread` x `spread`
+// square, on a cleared board; a stone that makes a five is taken back.
+void layRandomBoard(Searchers& s, std::mt19937& rng, int stones, int spread) {
+    clearPosition(s.position, &s.cache);
+    for (int k = 0; k < stones; ++k) {
+        int x = (20 - spread) / 2 + static_cast<int>(rng() % spread);
+        int y = (20 - spread) / 2 + static_cast<int>(rng() % spread);
+        if (s.position.cells[cellIndex(x, y)] != 0) continue;
+        setCell(s.position, {x, y, k % 2 + 1});
+        if (std::fabs(s.position.totalScore) > 5000) setCell(s.position, {x, y, 0});
+    }
+}
+
 TEST(SearchDifferentialTest, VcfSolversAgreeOnRandomBoards) {
     auto s = makeSearchers();
     std::mt19937 rng(20261222);
     for (int board = 0; board < 800; ++board) {
-        clearPosition(s->position, &s->cache);
         int stones = 4 + static_cast<int>(rng() % 120);
         int spread = board % 2 == 0 ? 20 : 10;  // whole boards and crowded centres
-        for (int k = 0; k < stones; ++k) {
-            int x = (20 - spread) / 2 + static_cast<int>(rng() % spread);
-            int y = (20 - spread) / 2 + static_cast<int>(rng() % spread);
-            if (s->position.cells[cellIndex(x, y)] != 0) continue;
-            setCell(s->position, {x, y, k % 2 + 1});
-            if (std::fabs(s->position.totalScore) > 5000) setCell(s->position, {x, y, 0});
-        }
+        layRandomBoard(*s, rng, stones, spread);
         std::string where = "board " + std::to_string(board);
         expectSolversAgree(*s, where.c_str());
     }
@@ -133,16 +146,7 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralWhenAStoneUndoesAFive) {
                            {11, 12, 1}, {11, 13, 1}, {11, 14, 1}};
     for (const Move& stone : stones) setCell(s->position, stone);
     for (int depth = 1; depth <= kRootDepth; ++depth) {
-        Move literal{-1, -1, 2};
-        Move fast{-1, -1, 2};
-        s->fastRandom = s->literalRandom;
-        int literalValue =
-            static_cast<int>(referenceNegamax(s->literal, depth, 2, &literal, kMinimumLevel));
-        int fastValue = negamax(s->fast, depth, 2, &fast);
-        EXPECT_EQ(literalValue, fastValue) << "depth " << depth;
-        EXPECT_EQ(literal.x, fast.x) << "depth " << depth;
-        EXPECT_EQ(literal.y, fast.y) << "depth " << depth;
-        EXPECT_EQ(s->literalRandom.state, s->fastRandom.state) << "depth " << depth;
+        expectRootsAgree(*s, depth, 2, "depth " + std::to_string(depth));
     }
 }
 
@@ -177,29 +181,12 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralAtShallowerRoots) {
     auto s = makeSearchers();
     std::mt19937 rng(20270102);
     for (int board = 0; board < 200; ++board) {
-        clearPosition(s->position, &s->cache);
-        int stones = 4 + static_cast<int>(rng() % 60);
-        for (int k = 0; k < stones; ++k) {
-            int x = 5 + static_cast<int>(rng() % 10);
-            int y = 5 + static_cast<int>(rng() % 10);
-            if (s->position.cells[cellIndex(x, y)] != 0) continue;
-            setCell(s->position, {x, y, k % 2 + 1});
-            if (std::fabs(s->position.totalScore) > 5000) setCell(s->position, {x, y, 0});
-        }
+        layRandomBoard(*s, rng, 4 + static_cast<int>(rng() % 60), 10);
         int colour = 1 + board % 2;
         for (int depth = 1; depth <= 3; ++depth) {
-            std::string where =
-                "board " + std::to_string(board) + ", depth " + std::to_string(depth);
-            Move literal{-1, -1, colour};
-            Move fast{-1, -1, colour};
-            s->fastRandom = s->literalRandom;
-            int literalValue = static_cast<int>(
-                referenceNegamax(s->literal, depth, colour, &literal, kMinimumLevel));
-            int fastValue = negamax(s->fast, depth, colour, &fast);
-            ASSERT_EQ(literalValue, fastValue) << where;
-            ASSERT_EQ(literal.x, fast.x) << where;
-            ASSERT_EQ(literal.y, fast.y) << where;
-            ASSERT_EQ(s->literalRandom.state, s->fastRandom.state) << where;
+            expectRootsAgree(*s, depth, colour,
+                             "board " + std::to_string(board) + ", depth " + std::to_string(depth));
+            if (::testing::Test::HasFailure()) return;
         }
     }
 }
