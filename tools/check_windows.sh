@@ -95,7 +95,13 @@ run_table() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "check_windows: setting up $WINEPREFIX"
         started=$(date +%s)
+        # A first set-up now and then fails to load wine's own kernel32.dll (status
+        # c0000135) and passes when tried again on an empty prefix.
         "$1" wineboot --init >"$WINEPREFIX.log" 2>&1 || {
+            echo "check_windows: wine failed to set up $WINEPREFIX once; trying again"
+            rm -rf "$WINEPREFIX"
+            "$1" wineboot --init >"$WINEPREFIX.log" 2>&1
+        } || {
             cat "$WINEPREFIX.log"
             echo "check_windows: wine could not set up $WINEPREFIX" >&2
             exit 1
