@@ -134,6 +134,13 @@ const std::vector<Stone> kWinThroughAnEarlierRecord = {
     {5, 6, 1},   {6, 10, 1}, {8, 7, 1}, {8, 10, 1}, {10, 9, 1},
     {10, 10, 1}, {5, 5, 2},  {5, 8, 2}, {7, 7, 2},  {7, 9, 2}};
 
+// Colour 1 wins with (11, 9) first, and its later fours are records that the tries append
+// behind records which the tries before them left unplayable: a solver that passed over the
+// unplayable ones by links kept from before those records were appended missed the win.
+const std::vector<Stone> kWinBehindFilledRecords = {{7, 5, 1},   {7, 8, 1},  {8, 11, 1},
+                                                    {11, 6, 1},  {11, 8, 1}, {11, 10, 1},
+                                                    {12, 11, 1}, {15, 13, 1}};
+
 // Five fours in a chain, each closed three completed by the four before it, the last one a
 // double four with the closed three of row 6: a win on the attacker's sixth move, and none
 // sooner. Its forced line is kLongWinLine.
@@ -287,6 +294,7 @@ TEST_P(VcfSolverTest, AnswersOnHandBuiltPositions) {
         {"falling diagonal", kFallingDiagonal, 1, 1, {2, 5, 1}},
         {"line shorter than a window", kShortDiagonal, 1, 1, {1, 4, 1}},
         {"a win that needs an earlier record", kWinThroughAnEarlierRecord, 1, 0, kUntouched},
+        {"a win behind records that the tries filled", kWinBehindFilledRecords, 1, 1, {11, 9, 1}},
         {"the defender's four refuses the search",
          with(with(kOpenThree, kAttackerFour), kDefenderFour), 1, 0, kUntouched},
         {"the attacker's own four does not", with(kOpenThree, kAttackerFour), 1, 1, {10, 6, 1}},

@@ -134,10 +134,15 @@ void append(VcfSolver& s, int key) {
     s.previousCopy[n] = s.latestOfKey[key];
     s.latestOfKey[key] = n;
     if (ownerOfKey(key) != s.defender) {
-        s.attackerPlace[n] = static_cast<int16_t>(s.attackerCount);
-        s.attackerRecords[s.attackerCount++] = {static_cast<int16_t>(n), static_cast<int16_t>(key),
-                                                static_cast<int16_t>(first),
-                                                static_cast<int16_t>(second)};
+        int place = s.attackerCount++;
+        s.attackerPlace[n] = static_cast<int16_t>(place);
+        s.attackerRecords[place] = {static_cast<int16_t>(n), static_cast<int16_t>(key),
+                                    static_cast<int16_t>(first), static_cast<int16_t>(second)};
+        int last = s.previousLive[kLiveEnd];
+        s.nextLive[last] = static_cast<int16_t>(place);
+        s.previousLive[place] = static_cast<int16_t>(last);
+        s.nextLive[place] = kLiveEnd;
+        s.previousLive[kLiveEnd] = static_cast<int16_t>(place);
     } else {
         if (s.defenderCopies[key]++ == 0) toggleDefenderKey(s, key);
         s.nextThroughFirst[n] = s.latestThroughCell[first];
@@ -154,7 +159,11 @@ void truncate(VcfSolver& s, int count) {
         s.latestOfKey[s.keyOf[n]] = s.previousCopy[n];
         const Threat& threat = s.list.threats[n];
         if (threat.owner != s.defender) {
-            --s.attackerCount;
+            // The newest record is the last live one: the levels below it have returned.
+            int place = --s.attackerCount;
+            int before = s.previousLive[place];
+            s.nextLive[before] = kLiveEnd;
+            s.previousLive[kLiveEnd] = static_cast<int16_t>(before);
         } else {
             if (--s.defenderCopies[s.keyOf[n]] == 0) toggleDefenderKey(s, s.keyOf[n]);
             s.latestThroughCell[cellIndex(threat.firstX, threat.firstY)] = s.nextThroughFirst[n];
@@ -236,10 +245,25 @@ bool defenderMadeFour(const VcfSolver& s, int cell) {
     return false;
 }
 
-// The place among the attacker's records of the first one after `lastThreat`, itself one of
-// them or -1.
-int firstAttackerAfter(const VcfSolver& s, int lastThreat) {
-    return lastThreat < 0 ? 0 : s.attackerPlace[lastThreat] + 1;
+// The place of the first live attacker record after `lastThreat`, itself a live one or -1;
+// kLiveEnd for none.
+int firstLiveAfter(const VcfSolver& s, int lastThreat) {
+    return s.nextLive[lastThreat < 0 ? kLiveEnd : s.attackerPlace[lastThreat]];
+}
+
+void takeOut(VcfSolver& s, int place) {
+    s.nextLive[s.previousLive[place]] = s.nextLive[place];
+    s.previousLive[s.nextLive[place]] = s.previousLive[place];
+    s.takenOut[s.takenOutCount++] = static_cast<int16_t>(place);
+}
+
+// Puts back the records taken out since `count` were, newest first.
+void putBack(VcfSolver& s, int count) {
+    while (s.takenOutCount > count) {
+        int place = s.takenOut[--s.takenOutCount];
+        s.nextLive[s.previousLive[place]] = static_cast<int16_t>(place);
+        s.previousLive[s.nextLive[place]] = static_cast<int16_t>(place);
+    }
 }
 
 constexpr uint64_t kRingMask = (uint64_t{1} << kFailedRingBits) - 1;
@@ -247,20 +271,24 @@ constexpr uint64_t kRingMask = (uint64_t{1} << kFailedRingBits) - 1;
 // The key of a level: the cells, the defender's Threats, and the attacker's records after
 // `lastThreat` that can still be played or completed, in list order, each run of copies of
 // one key once. That sequence is also written to the ring from its end on (its first
-// kLongestKeptSequence keys); the result is its length.
+// kLongestKeptSequence keys); the result is its length. The others are taken out of the live
+// records.
 int levelKey(VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
     key[0] = s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker);
     key[1] = s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker);
     int length = 0;
     int previous = -1;
-    for (int k = firstAttackerAfter(s, lastThreat); k < s.attackerCount; ++k) {
+    for (int k = firstLiveAfter(s, lastThreat); k != kLiveEnd; k = s.nextLive[k]) {
         const AttackerRecord& record = s.attackerRecords[k];
-        if (record.key == previous) continue;
         int first = s.cells[record.first];
         int second = s.cells[record.second];
         bool playable = (first == 0 || first == attacker) && (second == 0 || second == attacker) &&
                         first + second != 2 * attacker;
-        if (!playable) continue;
+        if (!playable) {
+            takeOut(s, k);
+            continue;
+        }
+        if (record.key == previous) continue;
         previous = record.key;
         key[0] = key[0] * 0x100000001B3ull + kThreatKeys.key[0][previous];
         key[1] = key[1] * 0xC6A4A7935BD1E995ull + kThreatKeys.key[1][previous];
@@ -390,7 +418,8 @@ void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length
 
 bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
 
-// A level below the first: its answer alone matters, so it can be remembered.
+// A level below the first: its answer alone matters, so it can be remembered. The records it
+// finds unplayable stay taken out until the caller puts them back.
 bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     uint64_t position[2] = {s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker),
                             s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker)};
@@ -433,47 +462,47 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
 
 bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
     int defender = opponent(attacker);
-    for (int i = 2 * firstAttackerAfter(s, lastThreat); i < 2 * s.attackerCount; ++i) {
-        const AttackerRecord& record = s.attackerRecords[i / 2];
+    for (int k = firstLiveAfter(s, lastThreat); k != kLiveEnd; k = s.nextLive[k]) {
+        const AttackerRecord& record = s.attackerRecords[k];
         int t = record.record;
         Threat& threat = s.list.threats[t];
-        if (threat.used || s.previousCopy[t] > lastThreat) {
-            i |= 1;  // both orders of this Threat are skipped
-            continue;
-        }
-        bool firstIsAttack = i % 2 == 0;
-        int a = firstIsAttack ? record.first : record.second;
-        int b = firstIsAttack ? record.second : record.first;
-        if (s.cells[a] != 0) continue;
-        if (s.cells[b] == attacker) {
-            if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
-            return true;
-        }
-        if (s.cells[b] != 0) continue;
+        if (threat.used || s.previousCopy[t] > lastThreat) continue;
+        // A live record's squares are both empty, or one of them is the attacker's.
+        for (int order = 0; order < 2; ++order) {
+            int a = order == 0 ? record.first : record.second;
+            int b = order == 0 ? record.second : record.first;
+            if (s.cells[a] != 0) continue;
+            if (s.cells[b] == attacker) {
+                if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
+                return true;
+            }
 
-        if (s.counters.threatRecords >= s.recordLimit) {
-            s.stopped = true;
-            return false;
-        }
-        int savedCount = s.list.count;
-        // placeAndCollect, with the eight walks loaded before the first is read: prefetched
-        // before the attacker's stone is set, the try took 1.09 times as long.
-        setTrialCell(s, a, attacker);
-        prefetchWalks(s, a, attacker);
-        prefetchWalks(s, b, defender);
-        for (int direction = 0; direction < kDirectionCount; ++direction)
-            collectLine(s, a, direction);
-        threat.used = 1;
-        placeAndCollect(s, b, defender);
-        bool won = !defenderMadeFour(s, b) && searchRememberedLevel(s, attacker, t);
-        setTrialCell(s, a, 0);
-        setTrialCell(s, b, 0);
-        threat.used = 0;
-        truncate(s, savedCount);
-        if (s.stopped) return false;
-        if (won) {
-            if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
-            return true;
+            if (s.counters.threatRecords >= s.recordLimit) {
+                s.stopped = true;
+                return false;
+            }
+            int savedCount = s.list.count;
+            // placeAndCollect, with the eight walks loaded before the first is read: prefetched
+            // before the attacker's stone is set, the try took 1.09 times as long.
+            setTrialCell(s, a, attacker);
+            prefetchWalks(s, a, attacker);
+            prefetchWalks(s, b, defender);
+            for (int direction = 0; direction < kDirectionCount; ++direction)
+                collectLine(s, a, direction);
+            threat.used = 1;
+            placeAndCollect(s, b, defender);
+            int takenOut = s.takenOutCount;
+            bool won = !defenderMadeFour(s, b) && searchRememberedLevel(s, attacker, t);
+            putBack(s, takenOut);
+            setTrialCell(s, a, 0);
+            setTrialCell(s, b, 0);
+            threat.used = 0;
+            truncate(s, savedCount);
+            if (s.stopped) return false;
+            if (won) {
+                if (move) *move = {a / kBoardSize, a % kBoardSize, attacker};
+                return true;
+            }
         }
     }
     return false;
@@ -553,6 +582,8 @@ bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
 void clearVcfSolver(VcfSolver& s) {
     std::memset(s.latestOfKey, 0xFF, sizeof s.latestOfKey);
     std::memset(s.latestThroughCell, 0xFF, sizeof s.latestThroughCell);
+    s.nextLive[kLiveEnd] = s.previousLive[kLiveEnd] = kLiveEnd;
+    s.takenOutCount = 0;
     std::memset(s.defenderCopies, 0, sizeof s.defenderCopies);
     std::memset(s.memo, 0, sizeof s.memo);
     for (LevelEntry& entry : s.levels) entry.result = -1;

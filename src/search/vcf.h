@@ -18,6 +18,7 @@ namespace quintet {
 // directions, one to four cells on) and its owner.
 constexpr int kThreatKeyCount = kCellCount * 16 * 2;
 constexpr int kNoRecord = -1;
+constexpr int kLiveEnd = kThreatListCapacity;  // the end mark of the live records
 
 // With fewer distinct Threats than this the search is cheaper than the free-fours proof (at
 // most about 150 levels on the bench positions), so the proof is not asked.
@@ -104,8 +105,8 @@ struct AttackerRecord {
 static_assert(kThreatKeyCount <= 32768 && kThreatListCapacity <= 32768,
               "an attacker's record packs its key and index in 16 bits");
 
-// About 27.3 MiB in all, with the list and its per-record arrays (sized like the list, see
-// threat_walk.h) at 0.8 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
+// About 27.4 MiB in all, with the list and its per-record arrays (sized like the list, see
+// threat_walk.h) at 0.93 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;
     int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
@@ -125,6 +126,15 @@ struct VcfSolver {
     AttackerRecord attackerRecords[kThreatListCapacity];
     int16_t attackerPlace[kThreatListCapacity];
     int attackerCount;
+    // The places of the attacker's records, linked in list order behind the end mark kLiveEnd,
+    // less those that a level found unplayable: a record that can no longer be played never
+    // can again below that level, since trial stones only fill cells, so the level takes it
+    // out until it returns. A record taken out keeps its links.
+    int16_t nextLive[kThreatListCapacity + 1];
+    int16_t previousLive[kThreatListCapacity + 1];
+    // The places taken out by the levels under way, in order; each is out at most once.
+    int16_t takenOut[kThreatListCapacity];
+    int takenOutCount;
     MemoEntry memo[1 << kMemoBits];
     LevelEntry levels[1 << kLevelMemoBits];
     FailedBlock failed[1 << kFailedBlockBits];      // block number n (from 1) in slot n mod size
