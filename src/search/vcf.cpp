@@ -284,11 +284,14 @@ int levelKey(VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
         int second = s.cells[record.second];
         bool playable = (first == 0 || first == attacker) && (second == 0 || second == attacker) &&
                         first + second != 2 * attacker;
-        if (!playable) {
+        // Neither a record that cannot be played nor a copy that follows another of its key with
+        // no live record between (a run) is tried at this level or below: the first copy of the
+        // run is tried in its stead here, and each try leaves the run whole ahead (where the
+        // first copy is tried again in its stead), behind, or filled (the try of the first).
+        if (!playable || record.key == previous) {
             takeOut(s, k);
             continue;
         }
-        if (record.key == previous) continue;
         previous = record.key;
         key[0] = key[0] * 0x100000001B3ull + kThreatKeys.key[0][previous];
         key[1] = key[1] * 0xC6A4A7935BD1E995ull + kThreatKeys.key[1][previous];
