@@ -129,15 +129,16 @@ constexpr KeyedThreats kKeyedThreats = makeKeyedThreats();
 void append(VcfSolver& s, int key) {
     int first = firstOfKey(key), second = secondOfKey(key);
     int n = s.list.count++;
-    s.list.threats[n] = kKeyedThreats.threat[key];
     s.keyOf[n] = key;
     s.previousCopy[n] = s.latestOfKey[key];
     s.latestOfKey[key] = n;
     if (ownerOfKey(key) != s.defender) {
         int place = s.attackerCount++;
+        int copy = s.previousCopy[n];
         s.attackerPlace[n] = static_cast<int16_t>(place);
-        s.attackerRecords[place] = {static_cast<int16_t>(n), static_cast<int16_t>(key),
-                                    static_cast<int16_t>(first), static_cast<int16_t>(second)};
+        s.attackerRecords[place] = {
+            static_cast<int16_t>(key), static_cast<int16_t>(first), static_cast<int16_t>(second),
+            copy == kNoRecord ? static_cast<int16_t>(kNoRecord) : s.attackerPlace[copy]};
         int last = s.previousLive[kLiveEnd];
         s.nextLive[last] = static_cast<int16_t>(place);
         s.previousLive[place] = static_cast<int16_t>(last);
@@ -156,18 +157,18 @@ void append(VcfSolver& s, int key) {
 // Drops the records from `count` on, undoing their bookkeeping newest first.
 void truncate(VcfSolver& s, int count) {
     for (int n = s.list.count - 1; n >= count; --n) {
-        s.latestOfKey[s.keyOf[n]] = s.previousCopy[n];
-        const Threat& threat = s.list.threats[n];
-        if (threat.owner != s.defender) {
+        int key = s.keyOf[n];
+        s.latestOfKey[key] = s.previousCopy[n];
+        if (ownerOfKey(key) != s.defender) {
             // The newest record is the last live one: the levels below it have returned.
             int place = --s.attackerCount;
             int before = s.previousLive[place];
             s.nextLive[before] = kLiveEnd;
             s.previousLive[kLiveEnd] = static_cast<int16_t>(before);
         } else {
-            if (--s.defenderCopies[s.keyOf[n]] == 0) toggleDefenderKey(s, s.keyOf[n]);
-            s.latestThroughCell[cellIndex(threat.firstX, threat.firstY)] = s.nextThroughFirst[n];
-            s.latestThroughCell[cellIndex(threat.secondX, threat.secondY)] = s.nextThroughSecond[n];
+            if (--s.defenderCopies[key] == 0) toggleDefenderKey(s, key);
+            s.latestThroughCell[firstOfKey(key)] = s.nextThroughFirst[n];
+            s.latestThroughCell[secondOfKey(key)] = s.nextThroughSecond[n];
         }
     }
     s.list.count = count;
@@ -236,19 +237,18 @@ void placeAndCollect(VcfSolver& s, int cell, int colour) {
 // The defender's stone on `cell` completes a four of one of its Threats through that cell.
 bool defenderMadeFour(const VcfSolver& s, int cell) {
     for (int n = s.latestThroughCell[cell]; n != kNoRecord;) {
-        const Threat& threat = s.list.threats[n];
-        int first = cellIndex(threat.firstX, threat.firstY);
-        int other = first == cell ? cellIndex(threat.secondX, threat.secondY) : first;
+        int first = firstOfKey(s.keyOf[n]);
+        int other = first == cell ? secondOfKey(s.keyOf[n]) : first;
         if (s.cells[other] == 0) return true;
         n = first == cell ? s.nextThroughFirst[n] : s.nextThroughSecond[n];
     }
     return false;
 }
 
-// The place of the first live attacker record after `lastThreat`, itself a live one or -1;
-// kLiveEnd for none.
-int firstLiveAfter(const VcfSolver& s, int lastThreat) {
-    return s.nextLive[lastThreat < 0 ? kLiveEnd : s.attackerPlace[lastThreat]];
+// The place of the first live attacker record after the place `last`, itself a live one or
+// -1; kLiveEnd for none.
+int firstLiveAfter(const VcfSolver& s, int last) {
+    return s.nextLive[last < 0 ? kLiveEnd : last];
 }
 
 void takeOut(VcfSolver& s, int place) {
@@ -269,16 +269,16 @@ void putBack(VcfSolver& s, int count) {
 constexpr uint64_t kRingMask = (uint64_t{1} << kFailedRingBits) - 1;
 
 // The key of a level: the cells, the defender's Threats, and the attacker's records after
-// `lastThreat` that can still be played or completed, in list order, each run of copies of
-// one key once. That sequence is also written to the ring from its end on (its first
-// kLongestKeptSequence keys); the result is its length. The others are taken out of the live
-// records.
-int levelKey(VcfSolver& s, int attacker, int lastThreat, uint64_t key[2]) {
+// the one at `lastPlace` (tried above the level) that can still be played or completed, in
+// list order, each run of copies of one key once. That sequence is also written to the ring from
+// its end on (its first kLongestKeptSequence keys); the result is its length. The others are taken
+// out of the live records.
+int levelKey(VcfSolver& s, int attacker, int lastPlace, uint64_t key[2]) {
     key[0] = s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker);
     key[1] = s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker);
     int length = 0;
     int previous = -1;
-    for (int k = firstLiveAfter(s, lastThreat); k != kLiveEnd; k = s.nextLive[k]) {
+    for (int k = firstLiveAfter(s, lastPlace); k != kLiveEnd; k = s.nextLive[k]) {
         const AttackerRecord& record = s.attackerRecords[k];
         int first = s.cells[record.first];
         int second = s.cells[record.second];
@@ -419,17 +419,17 @@ void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length
     s.newestFailed[bucket] = number;
 }
 
-bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat);
+bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastPlace);
 
 // A level below the first: its answer alone matters, so it can be remembered. The records it
 // finds unplayable stay taken out until the caller puts them back.
-bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
+bool searchRememberedLevel(VcfSolver& s, int attacker, int lastPlace) {
     uint64_t position[2] = {s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker),
                             s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker)};
     int bucket = static_cast<int>(position[0] >> (64 - kFailedBucketBits));
     __builtin_prefetch(&s.newestFailed[bucket]);  // loads while the sequence is read
     uint64_t key[2];
-    int length = levelKey(s, attacker, lastThreat, key);
+    int length = levelKey(s, attacker, lastPlace, key);
     // With no record left to play the walk tries nothing. Most levels of a failing search end
     // there, and remembering them would only push useful entries out of the tables.
     if (length == 0) return false;
@@ -452,7 +452,7 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
         for (int i = 0; i < length; ++i) keys[i] = s.ring[(start + i) & kRingMask];
     }
 
-    bool result = searchLevel(s, attacker, nullptr, lastThreat);
+    bool result = searchLevel(s, attacker, nullptr, lastPlace);
     // A stopped level has no answer; the levels below it that finished keep theirs.
     if (s.stopped) return false;
     LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
@@ -463,13 +463,13 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastThreat) {
     return result;
 }
 
-bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
+bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastPlace) {
     int defender = opponent(attacker);
-    for (int k = firstLiveAfter(s, lastThreat); k != kLiveEnd; k = s.nextLive[k]) {
+    for (int k = firstLiveAfter(s, lastPlace); k != kLiveEnd; k = s.nextLive[k]) {
         const AttackerRecord& record = s.attackerRecords[k];
-        int t = record.record;
-        Threat& threat = s.list.threats[t];
-        if (threat.used || s.previousCopy[t] > lastThreat) continue;
+        // A copy of a record tried before at this level is not tried again. (The records that
+        // the levels above are trying all come before this level's.)
+        if (record.previousCopy > lastPlace) continue;
         // A live record's squares are both empty, or one of them is the attacker's.
         for (int order = 0; order < 2; ++order) {
             int a = order == 0 ? record.first : record.second;
@@ -492,14 +492,12 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastThreat) {
             prefetchWalks(s, b, defender);
             for (int direction = 0; direction < kDirectionCount; ++direction)
                 collectLine(s, a, direction);
-            threat.used = 1;
             placeAndCollect(s, b, defender);
             int takenOut = s.takenOutCount;
-            bool won = !defenderMadeFour(s, b) && searchRememberedLevel(s, attacker, t);
+            bool won = !defenderMadeFour(s, b) && searchRememberedLevel(s, attacker, k);
             putBack(s, takenOut);
             setTrialCell(s, a, 0);
             setTrialCell(s, b, 0);
-            threat.used = 0;
             truncate(s, savedCount);
             if (s.stopped) return false;
             if (won) {
@@ -527,11 +525,17 @@ void collectStartingThreats(VcfSolver& s) {
     }
 }
 
+// The records of the start-up list, which the solver keeps as keys alone.
+const Threat* startingThreats(VcfSolver& s) {
+    for (int n = 0; n < s.list.count; ++n) s.list.threats[n] = kKeyedThreats.threat[s.keyOf[n]];
+    return s.list.threats;
+}
+
 // The attacker's Threats in the start-up list, each counted once.
 int distinctThreats(const VcfSolver& s) {
     int count = 0;
     for (int k = 0; k < s.attackerCount; ++k)
-        count += s.previousCopy[s.attackerRecords[k].record] == kNoRecord;
+        count += s.attackerRecords[k].previousCopy == kNoRecord;
     return count;
 }
 
@@ -559,7 +563,8 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* mo
         s.cellsKey[0] = position.hash;
         s.cellsKey[1] = position.check;
         if (distinctThreats(s) < kFewestThreatsForProof ||
-            freeFoursMayWin(s.freeFours, position.cells, attacker, s.list.threats, s.list.count)) {
+            freeFoursMayWin(s.freeFours, position.cells, attacker, startingThreats(s),
+                            s.list.count)) {
             result = searchLevel(s, attacker, &first, -1);
         }
         truncate(s, 0);

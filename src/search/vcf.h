@@ -95,20 +95,20 @@ struct alignas(64) FailedBlock {
 static_assert(sizeof(FailedBlock) == 64, "a failed block is one cache line");
 
 // What a level reads of an attacker's record, packed so that its walk over them reads one
-// array in order (keys and list indices are below 2^15, see kThreatKeyCount and threat_walk.h).
+// array in order (keys and places are below 2^15, see kThreatKeyCount and threat_walk.h).
 struct AttackerRecord {
-    int16_t record;  // the index in the list
     int16_t key;
     int16_t first;  // the cells of its two squares
     int16_t second;
+    int16_t previousCopy;  // the place of the latest earlier identical record, or kNoRecord
 };
 static_assert(kThreatKeyCount <= 32768 && kThreatListCapacity <= 32768,
               "an attacker's record packs its key and index in 16 bits");
 
-// About 27.4 MiB in all, with the list and its per-record arrays (sized like the list, see
-// threat_walk.h) at 0.93 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
+// About 27.3 MiB in all, with the list and its per-record arrays (sized like the list, see
+// threat_walk.h) at 0.8 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
 struct VcfSolver {
-    ThreatList list;
+    ThreatList list;  // the count; the records only for the free-fours proof (keyOf holds them)
     int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
     int keyOf[kThreatListCapacity];
     int nextThroughFirst[kThreatListCapacity];  // defender's records, chained by square
@@ -121,10 +121,10 @@ struct VcfSolver {
     uint64_t cellsKey[2];      // two independent Zobrist keys of the cells, trial stones included
     uint64_t defenderKeys[2];  // XOR of the keys of the defender's Threats in the list
     int defenderCopies[kThreatKeyCount];  // records of each defender Threat in the list
-    // The attacker's records in list order, and each one's place among them, so that a level
-    // walks them without passing the defender's.
+    // The attacker's records in list order, so that a level walks them without passing the
+    // defender's; a record's index among them is its place.
     AttackerRecord attackerRecords[kThreatListCapacity];
-    int16_t attackerPlace[kThreatListCapacity];
+    int16_t attackerPlace[kThreatListCapacity];  // by list index
     int attackerCount;
     // The places of the attacker's records, linked in list order behind the end mark kLiveEnd,
     // less those that a level found unplayable: a record that can no longer be played never
