@@ -109,8 +109,11 @@ struct Totals {
         nodes += f.nodes;
         vcfCalls += f.vcfCalls;
         threatRecords += f.threatRecords;
+        // The solver's calls and records too: a change of its walk that leaves the moves and
+        // node counts as they were still shows.
         signature =
             mix(mix(mix(signature, f.moved ? f.move.x : -1), f.moved ? f.move.y : -1), f.nodes);
+        signature = mix(mix(signature, f.vcfCalls), f.threatRecords);
     }
 };
 
