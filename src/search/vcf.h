@@ -102,11 +102,11 @@ struct AttackerRecord {
     int16_t second;
     int16_t previousCopy;  // the place of the latest earlier identical record, or kNoRecord
 };
-static_assert(kThreatKeyCount <= 32768 && kThreatListCapacity <= 32768,
-              "an attacker's record packs its key and index in 16 bits");
+static_assert(kThreatKeyCount <= 32768 && kThreatListCapacity < 32768,
+              "an attacker's record packs its key and places, and the end mark, in 16 bits");
 
-// About 27.3 MiB in all, with the list and its per-record arrays (sized like the list, see
-// threat_walk.h) at 0.8 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
+// About 27.4 MiB in all, with the list and its per-record arrays (sized like the list, see
+// threat_walk.h) at 0.93 MiB and the free-fours proof at 0.13 MiB; allocated once with its owner.
 struct VcfSolver {
     ThreatList list;  // the count; the records only for the free-fours proof (keyOf holds them)
     int previousCopy[kThreatListCapacity];  // the latest earlier identical record, or kNoRecord
