@@ -139,12 +139,17 @@ void clearPosition(Position& position, LineEvaluationCache* cache) {
 
 namespace {
 
-// The code of the cell's line of this direction with `colour` on the cell: a line's code
-// changes in the cell's two bits alone.
+// A line's code with `colour` at position `at` along it: the code changes in those two bits
+// alone.
+uint64_t codeWithCell(uint64_t code, int at, int colour) {
+    int shift = 2 * at;
+    return (code & ~(uint64_t{3} << shift)) | static_cast<uint64_t>(colour) << shift;
+}
+
+// The code of the cell's line of this direction with `colour` on the cell.
 uint64_t lineCodeWith(const Position& position, int cell, int direction, int colour) {
-    int shift = 2 * kLines.position[cell][direction];
-    return (position.lineCodes[kLines.line[cell][direction]] & ~(uint64_t{3} << shift)) |
-           static_cast<uint64_t>(colour) << shift;
+    return codeWithCell(position.lineCodes[kLines.line[cell][direction]],
+                        kLines.position[cell][direction], colour);
 }
 
 // How much the line's score changes when its cells take these codes.
@@ -261,10 +266,8 @@ int totalAfterStones(const Position& position, int first, int firstColour, int s
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[first][direction];
         uint64_t code = lineCodeWith(position, first, direction, firstColour);
-        if (kLines.line[second][direction] == line) {
-            int shift = 2 * kLines.position[second][direction];
-            code = (code & ~(uint64_t{3} << shift)) | static_cast<uint64_t>(secondColour) << shift;
-        }
+        if (kLines.line[second][direction] == line)
+            code = codeWithCell(code, kLines.position[second][direction], secondColour);
         total += scoreChange(position, line, code);
     }
     for (int direction = 0; direction < kDirectionCount; ++direction) {

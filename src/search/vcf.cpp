@@ -126,6 +126,18 @@ constexpr KeyedThreats makeKeyedThreats() {
 
 constexpr KeyedThreats kKeyedThreats = makeKeyedThreats();
 
+// Links a place back in between the two places its own links name.
+void linkLive(VcfSolver& s, int place) {
+    s.nextLive[s.previousLive[place]] = static_cast<int16_t>(place);
+    s.previousLive[s.nextLive[place]] = static_cast<int16_t>(place);
+}
+
+// Takes a place out from between its neighbours; its own links stay.
+void unlinkLive(VcfSolver& s, int place) {
+    s.nextLive[s.previousLive[place]] = s.nextLive[place];
+    s.previousLive[s.nextLive[place]] = s.previousLive[place];
+}
+
 void append(VcfSolver& s, int key) {
     int first = firstOfKey(key), second = secondOfKey(key);
     int n = s.list.count++;
@@ -139,11 +151,9 @@ void append(VcfSolver& s, int key) {
         s.attackerRecords[place] = {
             static_cast<int16_t>(key), static_cast<int16_t>(first), static_cast<int16_t>(second),
             copy == kNoRecord ? static_cast<int16_t>(kNoRecord) : s.attackerPlace[copy]};
-        int last = s.previousLive[kLiveEnd];
-        s.nextLive[last] = static_cast<int16_t>(place);
-        s.previousLive[place] = static_cast<int16_t>(last);
+        s.previousLive[place] = s.previousLive[kLiveEnd];
         s.nextLive[place] = kLiveEnd;
-        s.previousLive[kLiveEnd] = static_cast<int16_t>(place);
+        linkLive(s, place);
     } else {
         if (s.defenderCopies[key]++ == 0) toggleDefenderKey(s, key);
         s.nextThroughFirst[n] = s.latestThroughCell[first];
@@ -161,10 +171,7 @@ void truncate(VcfSolver& s, int count) {
         s.latestOfKey[key] = s.previousCopy[n];
         if (ownerOfKey(key) != s.defender) {
             // The newest record is the last live one: the levels below it have returned.
-            int place = --s.attackerCount;
-            int before = s.previousLive[place];
-            s.nextLive[before] = kLiveEnd;
-            s.previousLive[kLiveEnd] = static_cast<int16_t>(before);
+            unlinkLive(s, --s.attackerCount);
         } else {
             if (--s.defenderCopies[key] == 0) toggleDefenderKey(s, key);
             s.latestThroughCell[firstOfKey(key)] = s.nextThroughFirst[n];
@@ -252,18 +259,13 @@ int firstLiveAfter(const VcfSolver& s, int last) {
 }
 
 void takeOut(VcfSolver& s, int place) {
-    s.nextLive[s.previousLive[place]] = s.nextLive[place];
-    s.previousLive[s.nextLive[place]] = s.previousLive[place];
+    unlinkLive(s, place);
     s.takenOut[s.takenOutCount++] = static_cast<int16_t>(place);
 }
 
 // Puts back the records taken out since `count` were, newest first.
 void putBack(VcfSolver& s, int count) {
-    while (s.takenOutCount > count) {
-        int place = s.takenOut[--s.takenOutCount];
-        s.nextLive[s.previousLive[place]] = static_cast<int16_t>(place);
-        s.previousLive[s.nextLive[place]] = static_cast<int16_t>(place);
-    }
+    while (s.takenOutCount > count) linkLive(s, s.takenOut[--s.takenOutCount]);
 }
 
 constexpr uint64_t kRingMask = (uint64_t{1} << kFailedRingBits) - 1;
