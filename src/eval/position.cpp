@@ -63,35 +63,55 @@ int8_t holdsFiveOrOpenFour(uint64_t code, int count) {
     return 0;
 }
 
-// The evaluation of a line with these cell codes: from the cache when it holds it, else
-// scanned, into the cache or, when there is none, into `scratch`.
-const LineEvaluation& evaluationOf(LineEvaluationCache* cache, int lineIndex, uint64_t code,
-                                   LineEvaluation& scratch) {
-    uint64_t key = (static_cast<uint64_t>(lineIndex + 1) << 48) | code;
-    LineEvaluation* entry = &scratch;
-    if (cache != nullptr) {
-        entry = &cache->entries[(key * 0x9E3779B97F4A7C15ull) >> (64 - kLineCacheBits)];
-        if (entry->key == key) return *entry;
-    }
+// A line's scan, as evaluationOf finds it: in the cache, or in the caller's scratch copy.
+struct LineEvaluation {
+    const LineSummary& summary;
+    const LineLevels& levels;
+};
+
+struct ScratchEvaluation {
+    LineSummary summary;
+    LineLevels levels;
+};
+
+// Scans a line with these cell codes into `summary` and `levels`.
+void scanLineCode(int lineIndex, uint64_t code, uint64_t key, LineSummary& summary,
+                  LineLevels& levels) {
     int count = kLines.length[lineIndex];
     int8_t codes[kBoardSize] = {};  // a line has at most 20 cells
     for (int i = 0; i < count; ++i) codes[i] = static_cast<int8_t>((code >> (2 * i)) & 3);
-    *entry = {};
-    entry->key = key;
-    entry->fiveOrOpenFour = holdsFiveOrOpenFour(code, count);
+    summary = {};
+    levels = {};
+    summary.key = key;
+    summary.fiveOrOpenFour = holdsFiveOrOpenFour(code, count);
     scanLine(codes, count, [&](int pos, const Pattern& pattern, int id) {
         int owner = id > 0 ? 0 : 1;
         for (int j = 0; j < pattern.length; ++j) {
-            raise(entry->levels[owner][pos + j], pattern.attackMarks[j]);
-            raise(entry->levels[1 - owner][pos + j], pattern.defendMarks[j]);
+            raise(levels.levels[owner][pos + j], pattern.attackMarks[j]);
+            raise(levels.levels[1 - owner][pos + j], pattern.defendMarks[j]);
         }
-        entry->score += id > 0 ? pattern.score : -pattern.score;
-        if (id != 1 && id != -1) entry->marking = 1;
+        summary.score += id > 0 ? pattern.score : -pattern.score;
+        if (id != 1 && id != -1) summary.marking = 1;
     });
     for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < count; ++i) raise(entry->largestLevel[side], entry->levels[side][i]);
+        for (int i = 0; i < count; ++i) raise(summary.largestLevel[side], levels.levels[side][i]);
     }
-    return *entry;
+}
+
+// The evaluation of a line with these cell codes: from the cache when it holds it, else
+// scanned, into the cache or, when there is none, into `scratch`.
+LineEvaluation evaluationOf(LineEvaluationCache* cache, int lineIndex, uint64_t code,
+                            ScratchEvaluation& scratch) {
+    uint64_t key = (static_cast<uint64_t>(lineIndex + 1) << 48) | code;
+    if (cache == nullptr) {
+        scanLineCode(lineIndex, code, key, scratch.summary, scratch.levels);
+        return {scratch.summary, scratch.levels};
+    }
+    uint64_t slot = (key * 0x9E3779B97F4A7C15ull) >> (64 - kLineCacheBits);
+    LineSummary& summary = cache->summaries[slot];
+    LineLevels& levels = cache->levels[slot];
+    if (summary.key != key) scanLineCode(lineIndex, code, key, summary, levels);
+    return {summary, levels};
 }
 
 // Takes in a line whose cells now have these codes: its score, marks and levels; what it
@@ -107,27 +127,29 @@ void evaluateLineCode(Position& position, int lineIndex, int direction, uint64_t
     }
     int count = kLines.length[lineIndex];
     const int16_t* lineCells = kLineCells.cells[lineIndex];
-    LineEvaluation scratch;
-    const LineEvaluation& evaluation = evaluationOf(position.cache, lineIndex, code, scratch);
+    ScratchEvaluation scratch;
+    LineEvaluation evaluation = evaluationOf(position.cache, lineIndex, code, scratch);
 
     // Most cells keep their levels; only the others need their cell levels recomputed.
     for (int i = 0; i < count; ++i) {
         int8_t own = position.levels[1][lineCells[i]][direction];
         int8_t other = position.levels[2][lineCells[i]][direction];
-        if (own != evaluation.levels[0][i] || other != evaluation.levels[1][i]) {
+        if (own != evaluation.levels.levels[0][i] || other != evaluation.levels.levels[1][i]) {
             if (change != nullptr) {
                 int k = change->changedCount++;
                 change->changedAt[k] = static_cast<int8_t>(i);
                 change->previousLevels[k][0] = own;
                 change->previousLevels[k][1] = other;
             }
-            setDirectionLevels(position, lineCells[i], direction, evaluation.levels[0][i],
-                               evaluation.levels[1][i]);
+            setDirectionLevels(position, lineCells[i], direction, evaluation.levels.levels[0][i],
+                               evaluation.levels.levels[1][i]);
         }
     }
-    position.totalScore += static_cast<Score>(evaluation.score) - position.lineScores[lineIndex];
-    storeLineValues(position, lineIndex, direction, code, static_cast<Score>(evaluation.score),
-                    evaluation.marking, evaluation.fiveOrOpenFour);
+    position.totalScore +=
+        static_cast<Score>(evaluation.summary.score) - position.lineScores[lineIndex];
+    storeLineValues(position, lineIndex, direction, code,
+                    static_cast<Score>(evaluation.summary.score), evaluation.summary.marking,
+                    evaluation.summary.fiveOrOpenFour);
 }
 
 }  // namespace
@@ -154,8 +176,8 @@ uint64_t lineCodeWith(const Position& position, int cell, int direction, int col
 
 // How much the line's score changes when its cells take these codes.
 int scoreChange(const Position& position, int line, uint64_t code) {
-    LineEvaluation scratch;
-    return evaluationOf(position.cache, line, code, scratch).score -
+    ScratchEvaluation scratch;
+    return evaluationOf(position.cache, line, code, scratch).summary.score -
            static_cast<int>(position.lineScores[line]);
 }
 
@@ -228,15 +250,15 @@ int totalAfterStone(const Position& position, int x, int y, int colour) {
 
 StoneOutlook outlookAfterStone(const Position& position, int cell, int colour) {
     StoneOutlook outlook{position.linesWithFiveOrOpenFour, {0, 0, 0}};
-    LineEvaluation scratch;
+    ScratchEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[cell][direction];
         uint64_t code = lineCodeWith(position, cell, direction, colour);
-        const LineEvaluation& evaluation = evaluationOf(position.cache, line, code, scratch);
+        LineEvaluation evaluation = evaluationOf(position.cache, line, code, scratch);
         outlook.linesWithFiveOrOpenFour +=
-            evaluation.fiveOrOpenFour - position.lineFiveOrOpenFour[line];
+            evaluation.summary.fiveOrOpenFour - position.lineFiveOrOpenFour[line];
         for (int side = 0; side < 2; ++side) {
-            raise(outlook.largestLineLevel[side + 1], evaluation.largestLevel[side]);
+            raise(outlook.largestLineLevel[side + 1], evaluation.summary.largestLevel[side]);
         }
     }
     return outlook;
@@ -245,14 +267,14 @@ StoneOutlook outlookAfterStone(const Position& position, int cell, int colour) {
 int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, int levelColour,
                                int level) {
     int first = -1;
-    LineEvaluation scratch;
+    ScratchEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[cell][direction];
-        const LineEvaluation& evaluation = evaluationOf(
+        LineEvaluation evaluation = evaluationOf(
             position.cache, line, lineCodeWith(position, cell, direction, colour), scratch);
-        if (evaluation.largestLevel[levelColour - 1] != level) continue;
+        if (evaluation.summary.largestLevel[levelColour - 1] != level) continue;
         for (int i = 0; i < kLines.length[line]; ++i) {
-            if (evaluation.levels[levelColour - 1][i] != level) continue;
+            if (evaluation.levels.levels[levelColour - 1][i] != level) continue;
             int at = kLineCells.cells[line][i];
             if (first < 0 || at < first) first = at;
         }

@@ -14,23 +14,30 @@ namespace quintet {
 // scores are ints, and no sum reaches 2^24 in magnitude, so every one is exact.
 using Score = float;
 
-// What the scan of a line gives: its score, whether it holds a marking pattern, and the levels
-// of both colours at each position.
-struct LineEvaluation {
+// What the scan of a line gives, in two parts: the summary that most look-ups need (its score,
+// whether it holds a marking pattern, a five or an open four, and its largest levels), and the
+// levels of both colours at each position, which only placing a stone and a few look-ups read.
+struct LineSummary {
     uint64_t key;  // the line's index and its 2-bit cell codes; 0 for an unused entry
     int score;
     int8_t marking;
     int8_t fiveOrOpenFour;   // 1 when the line holds five stones in a row or an open four
     int8_t largestLevel[2];  // the largest of each colour's levels along the line
+};
+
+struct LineLevels {
     int8_t levels[2][kBoardSize];
 };
 
 // A line's evaluation depends on its cells alone, so scans are remembered under an exact key:
-// 2^15 entries of 56 bytes (1.75 MiB), replaced on collision; all zero is empty. The cache
-// changes no result, only how often a line is scanned.
+// 2^15 entries, replaced on collision; an all-zero summary is empty. The summaries (16 bytes
+// each, 512 KiB) are kept apart from the levels (40 bytes each, 1.25 MiB) so that the look-ups
+// of the summary alone stay in the core's cache. The cache changes no result, only how often a
+// line is scanned.
 constexpr int kLineCacheBits = 15;
 struct LineEvaluationCache {
-    LineEvaluation entries[1 << kLineCacheBits];
+    LineSummary summaries[1 << kLineCacheBits];
+    LineLevels levels[1 << kLineCacheBits];
 };
 
 // One slot per line index (see lineThrough); slots 40 and 119 stay empty.
