@@ -5,7 +5,8 @@
 //   look at a superset of the records that this one can, so it found a win if this one can;
 //   it failed;
 // - the counter-four test looks only at the defender's Threats through the defender's new
-//   stone, since the test passed for the whole list before the try;
+//   stone, since the test passed for the whole list before the try, and it is made before the
+//   try appends its walks, which change no answer of it;
 // - the answer for a position and attacker is remembered;
 // - a level below the first is remembered under everything its answer depends on: the cells,
 //   the defender's Threats in the list (for the counter-four test), and the records after the
@@ -490,13 +491,21 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastPlace) {
             // placeAndCollect, with the eight walks loaded before the first is read: prefetched
             // before the attacker's stone is set, the try took 1.09 times as long.
             setTrialCell(s, a, attacker);
+            // The counter-four test comes before the try's walks, which would list no defender
+            // Threat through b that the list lacks: every Threat on the board is in the list, and
+            // the attacker's stone makes none for the defender. A try that it ends appends
+            // nothing (a fifth of the tries on crowded boards).
+            if (defenderMadeFour(s, b)) {
+                setTrialCell(s, a, 0);
+                continue;
+            }
             prefetchWalks(s, a, attacker);
             prefetchWalks(s, b, defender);
             for (int direction = 0; direction < kDirectionCount; ++direction)
                 collectLine(s, a, direction);
             placeAndCollect(s, b, defender);
             int takenOut = s.takenOutCount;
-            bool won = !defenderMadeFour(s, b) && searchRememberedLevel(s, attacker, k);
+            bool won = searchRememberedLevel(s, attacker, k);
             putBack(s, takenOut);
             setTrialCell(s, a, 0);
             setTrialCell(s, b, 0);
