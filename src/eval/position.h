@@ -30,11 +30,12 @@ struct LineLevels {
 };
 
 // A line's evaluation depends on its cells alone, so scans are remembered under an exact key:
-// 2^15 entries, replaced on collision; an all-zero summary is empty. The summaries (16 bytes
-// each, 512 KiB) are kept apart from the levels (40 bytes each, 1.25 MiB) so that the look-ups
-// of the summary alone stay in the core's cache. The cache changes no result, only how often a
-// line is scanned.
-constexpr int kLineCacheBits = 15;
+// 2^16 entries, replaced on collision; an all-zero summary is empty. The summaries (16 bytes
+// each, 1 MiB) are kept apart from the levels (40 bytes each, 2.5 MiB) so that the look-ups of
+// the summary alone mostly stay in the core's cache. 2^15 entries scanned the lines of the
+// negamax-bound hard positions nearly twice as often (1.03 times as long), 2^17 gained
+// nothing. The cache changes no result, only how often a line is scanned.
+constexpr int kLineCacheBits = 16;
 struct LineEvaluationCache {
     LineSummary summaries[1 << kLineCacheBits];
     LineLevels levels[1 << kLineCacheBits];

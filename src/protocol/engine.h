@@ -51,7 +51,7 @@ class Engine {
     Thinker thinker;
 
   private:
-    // The Position's remembered line scans (1.75 MiB) and the search's tables (several MiB),
+    // The Position's remembered line scans (3.5 MiB) and the search's tables (several MiB),
     // allocated once, with the Engine, and shared with no other Engine.
     std::unique_ptr<LineEvaluationCache> lineCache_;
     std::unique_ptr<Search> search_;
