@@ -87,14 +87,14 @@ void scanLineCode(int lineIndex, uint64_t code, uint64_t key, LineSummary& summa
     scanLine(codes, count, [&](int pos, const Pattern& pattern, int id) {
         int owner = id > 0 ? 0 : 1;
         for (int j = 0; j < pattern.length; ++j) {
-            raise(levels.levels[owner][pos + j], pattern.attackMarks[j]);
-            raise(levels.levels[1 - owner][pos + j], pattern.defendMarks[j]);
+            raise(levels.cells[owner][pos + j], pattern.attackMarks[j]);
+            raise(levels.cells[1 - owner][pos + j], pattern.defendMarks[j]);
         }
         summary.score += id > 0 ? pattern.score : -pattern.score;
         if (id != 1 && id != -1) summary.marking = 1;
     });
     for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < count; ++i) raise(summary.largestLevel[side], levels.levels[side][i]);
+        for (int i = 0; i < count; ++i) raise(summary.largestLevel[side], levels.cells[side][i]);
     }
 }
 
@@ -134,15 +134,15 @@ void evaluateLineCode(Position& position, int lineIndex, int direction, uint64_t
     for (int i = 0; i < count; ++i) {
         int8_t own = position.levels[1][lineCells[i]][direction];
         int8_t other = position.levels[2][lineCells[i]][direction];
-        if (own != evaluation.levels.levels[0][i] || other != evaluation.levels.levels[1][i]) {
+        if (own != evaluation.levels.cells[0][i] || other != evaluation.levels.cells[1][i]) {
             if (change != nullptr) {
                 int k = change->changedCount++;
                 change->changedAt[k] = static_cast<int8_t>(i);
                 change->previousLevels[k][0] = own;
                 change->previousLevels[k][1] = other;
             }
-            setDirectionLevels(position, lineCells[i], direction, evaluation.levels.levels[0][i],
-                               evaluation.levels.levels[1][i]);
+            setDirectionLevels(position, lineCells[i], direction, evaluation.levels.cells[0][i],
+                               evaluation.levels.cells[1][i]);
         }
     }
     position.totalScore +=
@@ -274,7 +274,7 @@ int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, i
             position.cache, line, lineCodeWith(position, cell, direction, colour), scratch);
         if (evaluation.summary.largestLevel[levelColour - 1] != level) continue;
         for (int i = 0; i < kLines.length[line]; ++i) {
-            if (evaluation.levels.levels[levelColour - 1][i] != level) continue;
+            if (evaluation.levels.cells[levelColour - 1][i] != level) continue;
             int at = kLineCells.cells[line][i];
             if (first < 0 || at < first) first = at;
         }

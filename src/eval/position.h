@@ -26,7 +26,7 @@ struct LineSummary {
 };
 
 struct LineLevels {
-    int8_t levels[2][kBoardSize];
+    int8_t cells[2][kBoardSize];  // each colour's level at each position along the line
 };
 
 // A line's evaluation depends on its cells alone, so scans are remembered under an exact key:

@@ -487,9 +487,6 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastPlace) {
                 s.stopped = true;
                 return false;
             }
-            int savedCount = s.list.count;
-            // placeAndCollect, with the eight walks loaded before the first is read: prefetched
-            // before the attacker's stone is set, the try took 1.09 times as long.
             setTrialCell(s, a, attacker);
             // The counter-four test comes before the try's walks, which would list no defender
             // Threat through b that the list lacks: every Threat on the board is in the list, and
@@ -499,6 +496,9 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastPlace) {
                 setTrialCell(s, a, 0);
                 continue;
             }
+            int savedCount = s.list.count;
+            // placeAndCollect, with the eight walks loaded before the first is read (prefetched
+            // before the attacker's stone is set, the try took 1.09 times as long).
             prefetchWalks(s, a, attacker);
             prefetchWalks(s, b, defender);
             for (int direction = 0; direction < kDirectionCount; ++direction)
