@@ -21,6 +21,7 @@ namespace quintet {
 namespace {
 
 constexpr int kInfinity = 1 << 30;
+constexpr int kLeastWin = kWinThreshold + 1;  // every winning value is at least this
 constexpr int kNoMove = -1;
 // How many of a node's first candidates may be tried for a solver that answers within its
 // limit (one: climb-s3-c7-k79 0.50 s; four or sixteen: 0.06 s).
@@ -430,6 +431,10 @@ void startWithAnsweredSolver(Search& search, int depth, int colour, const MoveLi
 // - otherwise the candidates may be searched in any order: a value at or above beta that is
 //   no win makes the node fail high whatever comes later, and a win found out of scan order
 //   is the value only once every candidate before it in scan order is known not to win.
+// Either way, once a win is known (a winning candidate, or a winning stone beyond 5000), the
+// value is a win, whichever candidate gives it, so it is at least 5001: where beta is 5001 or
+// less, the node fails high with that bound and the earlier candidates need no search.
+// (Searching them for wins made crowded-s4-b14127 take 41 ms, and fuzz-board-145-stones 63.)
 // The root also needs its move, the first in scan order of those with the largest value: a
 // candidate before the best so far takes its place when it equals it, one after only when it
 // beats it.
@@ -467,9 +472,10 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
         if (!root) store(search, depth, colour, value, alpha, beta);
         return value;
     };
-    int winHigh = beta > kWinThreshold ? beta : kWinThreshold + 1;
+    int winHigh = beta > kWinThreshold ? beta : kLeastWin;
     // Only a win before the first stone beyond 5000 counts.
     if (stop < count) {
+        if (keys[stop] > kWinThreshold && beta <= kLeastWin) return finish(kLeastWin, stop);
         for (int i = 0; i < stop; ++i) {
             int value = valueOf(i, kWinThreshold, winHigh);
             if (value > kWinThreshold) return finish(value, i);
@@ -506,6 +512,7 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
         int value = valueOf(i, low, beta);
         searched[i >> 6] |= uint64_t{1} << (i & 63);
         if (value > kWinThreshold) {
+            if (beta <= kLeastWin) return finish(kLeastWin, i);
             for (int j = 0; j < i; ++j) {
                 if (searched[j >> 6] >> (j & 63) & 1) continue;
                 int earlier = valueOf(j, kWinThreshold, winHigh);
