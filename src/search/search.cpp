@@ -397,6 +397,18 @@ int firstOfLargest(const int* keys, int count) {
     return first;
 }
 
+// The order of a node above the last ply whose first candidate did not cut it off: that one,
+// then the others in scan order. Such a node nearly always searches every candidate
+// (shapes-s1-b2007: 43 of 6,010 were cut off later), and sorting them took 7 % of that
+// position's time; above depth 2 the order still pays (shapes-s1-b706 took 3 times as long).
+void orderAfterFirst(Search& search, int depth, int count) {
+    int16_t* order = search.order[depth];
+    int first = order[0];
+    for (int i = 0, k = 1; i < count; ++i) {
+        if (i != first) order[k++] = static_cast<int16_t>(i);
+    }
+}
+
 // The first candidate of a node is searched with nothing yet known of the node's value, so the
 // opponent's solver must answer it in full (see candidateValue), and at a node that the first
 // candidate cuts off, that answer is often a long failing search. Where the solver is asked, the
@@ -501,7 +513,11 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
     bool haveBest = false;
     for (int k = 0; k < count; ++k) {
         if (k == 1 && !sorted) {
-            orderCandidates(search, depth, count);
+            if (depth == 2) {
+                orderAfterFirst(search, depth, count);
+            } else {
+                orderCandidates(search, depth, count);
+            }
             sorted = true;
         }
         int i = order[k];
