@@ -397,8 +397,8 @@ int firstOfLargest(const int* keys, int count) {
     return first;
 }
 
-// The order of a node above the last ply whose first candidate did not cut it off: that one,
-// then the others in scan order. Such a node nearly always searches every candidate
+// The order of a depth-2 node, just above the last ply, whose first candidate did not cut it
+// off: that one, then the others in scan order. Such a node nearly always searches every candidate
 // (shapes-s1-b2007: 43 of 6,010 were cut off later), and sorting them took 7 % of that
 // position's time; above depth 2 the order still pays (shapes-s1-b706 took 3 times as long).
 void orderAfterFirst(Search& search, int depth, int count) {
