@@ -340,10 +340,10 @@ TEST_F(PositionTest, HandWorkedPositions) {
     }
 }
 
-// What the readings without a stone (outlookAfterStone, firstCellAtLevelAfterStone and
-// totalAfterStones) say of a stone on the empty cell `first`, against the Position once the
-// stone is placed, and with a second stone on `second` when that cell is empty too. The
-// Position is as before on return.
+// What the readings without a stone (outlookAfterStone, firstCellAtLevelAfterStone,
+// cellLevelAfterStone and totalAfterStones) say of a stone on the empty cell `first`, against
+// the Position once the stone is placed, and of the cell `second` and a second stone there when
+// that cell is empty too. The Position is as before on return.
 void expectReadingsAfterStones(Position& position, int first, int colour, int second,
                                int secondColour, const std::string& where) {
     SCOPED_TRACE(where + ": a stone of colour " + std::to_string(colour) + " on " +
@@ -359,6 +359,10 @@ void expectReadingsAfterStones(Position& position, int first, int colour, int se
     }
     bool two = second != first && position.cells[second] == 0;
     int totalAfterTwo = two ? totalAfterStones(position, first, colour, second, secondColour) : 0;
+    int secondLevels[3] = {};
+    for (int levelColour = 1; levelColour <= 2 && two; ++levelColour)
+        secondLevels[levelColour] =
+            cellLevelAfterStone(position, first, colour, second, levelColour);
 
     StoneChange change;
     Move stone{first / kBoardSize, first % kBoardSize, colour};
@@ -382,6 +386,10 @@ void expectReadingsAfterStones(Position& position, int first, int colour, int se
         EXPECT_EQ(firstAtLargest[levelColour], firstCell) << "colour " << levelColour;
     }
     if (two) {
+        for (int levelColour = 1; levelColour <= 2; ++levelColour) {
+            EXPECT_EQ(secondLevels[levelColour], position.cellLevels[levelColour][second])
+                << "the level of colour " << levelColour << " on " << cellName(second);
+        }
         StoneChange secondChange;
         Move other{second / kBoardSize, second % kBoardSize, secondColour};
         setCell(position, other, secondChange);

@@ -282,6 +282,23 @@ int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, i
     return first;
 }
 
+int cellLevelAfterStone(const Position& position, int stone, int stoneColour, int cell,
+                        int levelColour) {
+    int level = 0;
+    ScratchEvaluation scratch;
+    for (int direction = 0; direction < kDirectionCount; ++direction) {
+        int line = kLines.line[cell][direction];
+        int along = position.levels[levelColour][cell][direction];
+        if (kLines.line[stone][direction] == line) {
+            uint64_t code = lineCodeWith(position, stone, direction, stoneColour);
+            along = evaluationOf(position.cache, line, code, scratch)
+                        .levels.cells[levelColour - 1][kLines.position[cell][direction]];
+        }
+        level = along > level ? along : level;
+    }
+    return level;
+}
+
 int totalAfterStones(const Position& position, int first, int firstColour, int second,
                      int secondColour) {
     int total = static_cast<int>(position.totalScore);

@@ -121,6 +121,12 @@ StoneOutlook outlookAfterStone(const Position& position, int cell, int colour);
 int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, int levelColour,
                                int level);
 
+// The cell level for `levelColour` that a stone of `stoneColour` on the empty cell `stone` would
+// leave on another empty cell: only the direction of a line through both can change. Read from
+// the line scans; the Position is not changed.
+int cellLevelAfterStone(const Position& position, int stone, int stoneColour, int cell,
+                        int levelColour);
+
 // The total that setCell would leave after stones on the empty cells `first` and `second`, of
 // the colours given, computed from the line scores alone.
 int totalAfterStones(const Position& position, int first, int firstColour, int second,

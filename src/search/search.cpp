@@ -303,10 +303,12 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta);
 // the largest level they would give a cell; no other cell's level changes. Where that level is
 // above every level before, the cells that reach it are the reply's first candidates, and the
 // first of them in cell order (where the level is 6 or more, the reply's own first) is valued
-// with both stones. Otherwise the cell of the last cut-off (searchLastPly) is tried where it
-// lies on none of the candidate's lines: its stone then changes the total as it does before
-// the candidate, and its level stays. `afterMove` is the total after the candidate; true, with
-// the reply's value in `value`, when the tried cell ends the reply.
+// with both stones. Otherwise the cell of the last cut-off (searchLastPly) is tried: where it
+// lies on none of the candidate's lines, its stone changes the total as it does before the
+// candidate, and its level stays; where it shares one of them, its level along that line and
+// the total are read with both stones (that spared shapes-s1-b2007 31,461 of its 41,752 replies
+// placed on the board, x0.917). `afterMove` is the total after the candidate; true, with the
+// reply's value in `value`, when the tried cell ends the reply.
 bool lastPlyCutWithoutStone(Search& search, int move, int colour, int afterMove, int beta,
                             int& value) {
     const Position& position = *search.position;
@@ -323,14 +325,19 @@ bool lastPlyCutWithoutStone(Search& search, int move, int colour, int afterMove,
         after = totalAfterStones(position, move, opponent(colour), reply, colour);
     } else {
         int cut = search.lastPlyCut;
-        if (cut == kNoMove || cut == move || position.cells[cut] != 0 || shareALine(cut, move) ||
-            !surelyCandidate(position.cellLevels[colour][cut], largest, kMinimumLevel)) {
-            return false;
+        if (cut == kNoMove || cut == move || position.cells[cut] != 0) return false;
+        if (shareALine(cut, move)) {
+            int level = cellLevelAfterStone(position, move, opponent(colour), cut, colour);
+            if (!surelyCandidate(level, largest, kMinimumLevel)) return false;
+            after = totalAfterStones(position, move, opponent(colour), cut, colour);
+        } else {
+            if (!surelyCandidate(position.cellLevels[colour][cut], largest, kMinimumLevel))
+                return false;
+            search.deltaFrom[1] = move;
+            after = totalAfterCandidate(search, 1, cut, colour) -
+                    static_cast<int>(position.totalScore) + afterMove;
+            search.deltaFrom[1] = kNoMove;
         }
-        search.deltaFrom[1] = move;
-        after = totalAfterCandidate(search, 1, cut, colour) -
-                static_cast<int>(position.totalScore) + afterMove;
-        search.deltaFrom[1] = kNoMove;
     }
     value = colour == 1 ? after : -after;
     return std::abs(after) <= kFiveThreshold && value >= beta;
