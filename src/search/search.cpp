@@ -326,13 +326,13 @@ bool lastPlyCutWithoutStone(Search& search, int move, int colour, int afterMove,
     } else {
         int cut = search.lastPlyCut;
         if (cut == kNoMove || cut == move || position.cells[cut] != 0) return false;
-        if (shareALine(cut, move)) {
-            int level = cellLevelAfterStone(position, move, opponent(colour), cut, colour);
-            if (!surelyCandidate(level, largest, kMinimumLevel)) return false;
+        bool shared = shareALine(cut, move);
+        int level = shared ? cellLevelAfterStone(position, move, opponent(colour), cut, colour)
+                           : position.cellLevels[colour][cut];
+        if (!surelyCandidate(level, largest, kMinimumLevel)) return false;
+        if (shared) {
             after = totalAfterStones(position, move, opponent(colour), cut, colour);
         } else {
-            if (!surelyCandidate(position.cellLevels[colour][cut], largest, kMinimumLevel))
-                return false;
             search.deltaFrom[1] = move;
             after = totalAfterCandidate(search, 1, cut, colour) -
                     static_cast<int>(position.totalScore) + afterMove;
