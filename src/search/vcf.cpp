@@ -140,12 +140,19 @@ void unlinkLive(VcfSolver& s, int place) {
 }
 
 void append(VcfSolver& s, int key) {
+    ++s.counters.threatRecords;
     int first = firstOfKey(key), second = secondOfKey(key);
+    bool defenders = ownerOfKey(key) == s.defender;
+    // A copy of a defender's record already in the list is not kept: the defender's records are
+    // read only by their squares (the counter-four test, the free-fours proof) and as a set (the
+    // keys of levels), and a copy changes none of them. It is still counted, as the reference
+    // appends it.
+    if (defenders && s.latestOfKey[key] != kNoRecord) return;
     int n = s.list.count++;
     s.keyOf[n] = key;
     s.previousCopy[n] = s.latestOfKey[key];
     s.latestOfKey[key] = n;
-    if (ownerOfKey(key) != s.defender) {
+    if (!defenders) {
         int place = s.attackerCount++;
         int copy = s.previousCopy[n];
         s.attackerPlace[n] = static_cast<int16_t>(place);
@@ -156,13 +163,12 @@ void append(VcfSolver& s, int key) {
         s.nextLive[place] = kLiveEnd;
         linkLive(s, place);
     } else {
-        if (s.defenderCopies[key]++ == 0) toggleDefenderKey(s, key);
+        toggleDefenderKey(s, key);
         s.nextThroughFirst[n] = s.latestThroughCell[first];
         s.nextThroughSecond[n] = s.latestThroughCell[second];
         s.latestThroughCell[first] = n;
         s.latestThroughCell[second] = n;
     }
-    ++s.counters.threatRecords;
 }
 
 // Drops the records from `count` on, undoing their bookkeeping newest first.
@@ -174,7 +180,7 @@ void truncate(VcfSolver& s, int count) {
             // The newest record is the last live one: the levels below it have returned.
             unlinkLive(s, --s.attackerCount);
         } else {
-            if (--s.defenderCopies[key] == 0) toggleDefenderKey(s, key);
+            toggleDefenderKey(s, key);
             s.latestThroughCell[firstOfKey(key)] = s.nextThroughFirst[n];
             s.latestThroughCell[secondOfKey(key)] = s.nextThroughSecond[n];
         }
@@ -603,7 +609,6 @@ void clearVcfSolver(VcfSolver& s) {
     std::memset(s.latestThroughCell, 0xFF, sizeof s.latestThroughCell);
     s.nextLive[kLiveEnd] = s.previousLive[kLiveEnd] = kLiveEnd;
     s.takenOutCount = 0;
-    std::memset(s.defenderCopies, 0, sizeof s.defenderCopies);
     std::memset(s.memo, 0, sizeof s.memo);
     for (LevelEntry& entry : s.levels) entry.result = -1;
     std::memset(s.newestFailed, 0, sizeof s.newestFailed);

@@ -120,7 +120,6 @@ struct VcfSolver {
     uint64_t lineCodes[kLineSlots];  // the cells of each line, 2 bits each, first cell lowest
     uint64_t cellsKey[2];      // two independent Zobrist keys of the cells, trial stones included
     uint64_t defenderKeys[2];  // XOR of the keys of the defender's Threats in the list
-    int defenderCopies[kThreatKeyCount];  // records of each defender Threat in the list
     // The attacker's records in list order, so that a level walks them without passing the
     // defender's; a record's index among them is its place.
     AttackerRecord attackerRecords[kThreatListCapacity];
