@@ -7,6 +7,8 @@
 // - the counter-four test looks only at the defender's Threats through the defender's new
 //   stone, since the test passed for the whole list before the try, and it is made before the
 //   try appends its walks, which change no answer of it;
+// - a copy of a defender's Threat already in the list is counted but not kept: the defender's
+//   records are read only by their squares and as a set;
 // - the answer for a position and attacker is remembered;
 // - a level below the first is remembered under everything its answer depends on: the cells,
 //   the defender's Threats in the list (for the counter-four test), and the records after the
