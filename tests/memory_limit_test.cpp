@@ -1,6 +1,9 @@
-// The release brain under a 64 MiB address-space limit, as a manager that announces max_memory
-// may run it: it plays whole games to their end, answering every move, and exits with status 0.
-// The brain's tables are fixed-size and allocated at start, so the limit holds for any game.
+// The release brain under an address-space limit, as a manager that announces max_memory may
+// run it. In 64 MiB it plays whole games to their end, answering every move, and exits with
+// status 0: its tables are fixed-size and allocated at start, so the limit holds for any game.
+// Under a limit too small for the tables it writes one line to standard error that says what it
+// could not allocate and how much, nothing to standard output, and exits with a non-zero status
+// instead of dying of a signal.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "eval/board.h"
@@ -26,15 +30,15 @@
 namespace quintet {
 namespace {
 
-constexpr rlim_t kAddressSpaceLimit = rlim_t{64} << 20;
-// Below what the brain's tables take, so the brain cannot start: the proof that the limit bites.
-constexpr rlim_t kTooSmallLimit = rlim_t{8} << 20;
+constexpr rlim_t kMebibyte = rlim_t{1} << 20;
+constexpr rlim_t kAddressSpaceLimit = 64 * kMebibyte;
 constexpr int kReplyTimeoutMs = 60000;  // far beyond any think; only a hung brain reaches it
 
 struct Brain {
     pid_t pid = -1;
     int toBrain = -1;
     int fromBrain = -1;
+    int errors = -1;
     std::string pending;  // read but not yet taken as a line
 };
 
@@ -42,16 +46,15 @@ struct Brain {
 Brain startLimited(rlim_t bytes) {
     int in[2];
     int out[2];
+    int err[2];
     Brain brain;
-    if (pipe(in) != 0 || pipe(out) != 0) return brain;
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return brain;
     brain.pid = fork();
     if (brain.pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
-        close(in[0]);
-        close(in[1]);
-        close(out[0]);
-        close(out[1]);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         rlimit limit{bytes, bytes};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
         execl(QUINTET_BRAIN_PATH, QUINTET_BRAIN_PATH, static_cast<char*>(nullptr));
@@ -59,8 +62,10 @@ Brain startLimited(rlim_t bytes) {
     }
     close(in[0]);
     close(out[1]);
+    close(err[1]);
     brain.toBrain = in[1];
     brain.fromBrain = out[0];
+    brain.errors = err[0];
     return brain;
 }
 
@@ -88,15 +93,31 @@ std::string readLine(Brain& brain) {
     }
 }
 
+// Everything left on a pipe until its writer closes it; the brain's output pipes close when it
+// ends, so this does not wait longer than the brain lives.
+std::string readToEnd(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
 struct Exit {
     int status = -1;
-    long peakKib = 0;  // the brain's peak resident set
+    long peakKib = 0;    // the brain's peak resident set
+    std::string output;  // standard output not read as a reply
+    std::string errors;  // all of standard error
 };
 
 Exit finish(Brain& brain) {
     close(brain.toBrain);
-    close(brain.fromBrain);
     Exit exit;
+    exit.output = brain.pending + readToEnd(brain.fromBrain);
+    exit.errors = readToEnd(brain.errors);
+    close(brain.fromBrain);
+    close(brain.errors);
     rusage usage{};
     if (wait4(brain.pid, &exit.status, 0, &usage) == brain.pid) exit.peakKib = usage.ru_maxrss;
     return exit;
@@ -213,17 +234,34 @@ TEST_F(MemoryLimit, TheBrainPlaysWholeGamesInSixtyFourMebibytes) {
     Exit exit = finish(brain);
     EXPECT_TRUE(WIFEXITED(exit.status) && WEXITSTATUS(exit.status) == 0)
         << "wait status " << exit.status;
+    EXPECT_EQ(exit.errors, "");
     std::printf("%d moves under a %llu MiB address-space limit, peak resident set %ld KiB\n", moves,
                 static_cast<unsigned long long>(kAddressSpaceLimit >> 20), exit.peakKib);
 }
 
-TEST_F(MemoryLimit, TheBrainCannotStartInEightMebibytes) {
-    Brain brain = startLimited(kTooSmallLimit);
-    ASSERT_GT(brain.pid, 0);
-    send(brain, "START 20");
-    EXPECT_EQ(readLine(brain), "");
-    Exit exit = finish(brain);
-    EXPECT_FALSE(WIFEXITED(exit.status) && WEXITSTATUS(exit.status) == 0);
+// Each limit is below what the tables take, so the brain cannot start: the proof that the limit
+// bites. The line must name a size that the limit could not hold and that the 64 MiB above did.
+TEST_F(MemoryLimit, TooSmallALimitEndsTheBrainWithOneLineOnStandardError) {
+    constexpr std::string_view kPrefix = "pbrain-quintet: cannot allocate the search tables (";
+    constexpr std::string_view kSuffix = " MiB)\n";
+    for (rlim_t mebibytes : {rlim_t{8}, rlim_t{32}}) {
+        SCOPED_TRACE(testing::Message() << mebibytes << " MiB");
+        Brain brain = startLimited(mebibytes * kMebibyte);
+        ASSERT_GT(brain.pid, 0);
+        send(brain, "START 20");
+        Exit exit = finish(brain);
+        EXPECT_EQ(exit.output, "");
+        ASSERT_TRUE(WIFEXITED(exit.status)) << "wait status " << exit.status;
+        EXPECT_NE(WEXITSTATUS(exit.status), 0);
+        const std::string& line = exit.errors;
+        ASSERT_TRUE(line.starts_with(kPrefix) && line.ends_with(kSuffix)) << line;
+        std::string size(
+            line.substr(kPrefix.size(), line.size() - kPrefix.size() - kSuffix.size()));
+        ASSERT_FALSE(size.empty()) << line;
+        ASSERT_EQ(size.find_first_not_of("0123456789"), std::string::npos) << line;
+        EXPECT_GT(std::stoull(size), mebibytes) << line;
+        EXPECT_LE(std::stoull(size), kAddressSpaceLimit / kMebibyte) << line;
+    }
 }
 
 }  // namespace

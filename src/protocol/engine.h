@@ -2,6 +2,7 @@
 // stones and ask the search for the brain's move.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "eval/position.h"
@@ -58,5 +59,8 @@ class Engine {
     bool readStone(Input& input, Move& stone);
     Reply placeOwnMove();
 };
+
+// What making an Engine allocates: the Engine itself, its line cache and its search's tables.
+constexpr std::size_t kEngineBytes = sizeof(Engine) + sizeof(LineEvaluationCache) + sizeof(Search);
 
 }  // namespace quintet
