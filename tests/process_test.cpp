@@ -1,5 +1,6 @@
-// The real brain executable driven over pipes as a manager drives it: the protocol table, every
-// reply flushed before the next command is read, exit status 0, and a closed output pipe.
+// The protocol table, run both in this process and through the real brain executable driven
+// over pipes as a manager drives it; and what only a process shows: every reply flushed before
+// the next command is read, exit status 0, and a closed output pipe.
 // QUINTET_BRAIN, a whitespace-separated command line such as "wine64 /path/brain.exe", runs
 // another build instead of the one built here; its CR LF line ends are then read as LF.
 #include <fcntl.h>
@@ -16,6 +17,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -262,54 +265,97 @@ void expectRun(std::string_view input, std::string_view expected) {
     expectQuietErrors(brain);
 }
 
-class ThroughPipes : public ::testing::TestWithParam<ProtocolCase> {};
+// The ways the protocol table is run: the command loop in this process on a memory stream, or
+// the real executable over pipes, each with the inputs as written or with every LF sent as CR LF.
+// A case with a CR of its own is left out of the CR LF ways: that CR would change meaning once
+// its LF gets a CR in front. Another build given by QUINTET_BRAIN is run over pipes alone, since
+// the loop in this process is the one built here.
+struct Way {
+    const char* name;
+    bool throughPipes;
+    bool crLf;
+};
 
-TEST_P(ThroughPipes, LfInput) {
-    SCOPED_TRACE(GetParam().name);
-    expectRun(GetParam().input, GetParam().output);
+constexpr Way kWays[] = {
+    {"InProcess", false, false},
+    {"InProcessCrLf", false, true},
+    {"Pipes", true, false},
+    {"PipesCrLf", true, true},
+};
+
+// One case of either table run one way; the long inputs are made only when their case runs.
+struct TableRun {
+    Way way;
+    const ProtocolCase* written;
+    const LongProtocolCase* repeated;
+};
+
+std::string_view caseName(const TableRun& run) {
+    return run.written ? run.written->name : run.repeated->name;
 }
 
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name = "Case" + std::to_string(info.index) + "_";
-    for (char c : info.param.name) {
-        name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+std::string_view expectedOutput(const TableRun& run) {
+    return run.written ? run.written->output : run.repeated->output;
+}
+
+bool holdsCr(std::string_view text) {
+    return text.find('\r') != std::string_view::npos;
+}
+
+std::vector<TableRun> tableRuns() {
+    std::vector<TableRun> runs;
+    for (const Way& way : kWays) {
+        if (otherBuild() && !way.throughPipes) continue;
+        for (const ProtocolCase& c : kProtocolCases) {
+            if (!way.crLf || !holdsCr(c.input)) runs.push_back({way, &c, nullptr});
+        }
+        for (const LongProtocolCase& c : kLongProtocolCases) {
+            if (!way.crLf || !(holdsCr(c.prefix) || holdsCr(c.filler) || holdsCr(c.suffix))) {
+                runs.push_back({way, nullptr, &c});
+            }
+        }
+    }
+    return runs;
+}
+
+// GoogleTest prints a run by its way and case name, not by its bytes, which hold addresses.
+void PrintTo(const TableRun& run, std::ostream* out) {
+    *out << run.way.name << " \"" << caseName(run) << '"';
+}
+
+std::string runName(const ::testing::TestParamInfo<TableRun>& info) {
+    std::string name = std::string(info.param.way.name) + "_";
+    // Signs are spelt out: "START -20" and "START +20" are two cases.
+    for (char c : caseName(info.param)) {
+        if (c == '-') {
+            name += "minus";
+        } else if (c == '+') {
+            name += "plus";
+        } else {
+            name.push_back(std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
+        }
     }
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(ProtocolTable, ThroughPipes, ::testing::ValuesIn(kProtocolCases),
-                         caseName<ProtocolCase>);
+class ProtocolTable : public ::testing::TestWithParam<TableRun> {};
 
-// The table with every LF sent as CR LF. A case with a CR of its own is left out: that CR would
-// change meaning once its LF gets a CR in front.
-std::vector<ProtocolCase> casesWithoutCr() {
-    std::vector<ProtocolCase> cases;
-    for (const ProtocolCase& c : kProtocolCases) {
-        if (c.input.find('\r') == std::string_view::npos) cases.push_back(c);
+TEST_P(ProtocolTable, RepliesByteForByte) {
+    const TableRun& run = GetParam();
+    std::string input =
+        run.written ? std::string(run.written->input) : longCaseInput(*run.repeated);
+    if (run.way.crLf) input = withCrLf(input);
+    if (run.way.throughPipes) {
+        expectRun(input, expectedOutput(run));
+        return;
     }
-    return cases;
+    auto engine = std::make_unique<Engine>();
+    LoopRun loop = runLoop(*engine, input);
+    EXPECT_EQ(loop.output, expectedOutput(run));
+    EXPECT_EQ(loop.status, 0);
 }
 
-class CrLfThroughPipes : public ::testing::TestWithParam<ProtocolCase> {};
-
-TEST_P(CrLfThroughPipes, CrLfInput) {
-    SCOPED_TRACE(GetParam().name);
-    expectRun(withCrLf(GetParam().input), GetParam().output);
-}
-
-INSTANTIATE_TEST_SUITE_P(ProtocolTable, CrLfThroughPipes, ::testing::ValuesIn(casesWithoutCr()),
-                         caseName<ProtocolCase>);
-
-class LongThroughPipes : public ::testing::TestWithParam<LongProtocolCase> {};
-
-TEST_P(LongThroughPipes, LfInput) {
-    SCOPED_TRACE(GetParam().name);
-    expectRun(longCaseInput(GetParam()), GetParam().output);
-}
-
-INSTANTIATE_TEST_SUITE_P(LongProtocolTable, LongThroughPipes,
-                         ::testing::ValuesIn(kLongProtocolCases), caseName<LongProtocolCase>);
+INSTANTIATE_TEST_SUITE_P(Ways, ProtocolTable, ::testing::ValuesIn(tableRuns()), runName);
 
 // Each reply is read before the next command is written: a reply left in a buffer fails by
 // timeout instead of waiting for the end of input. An empty reply means none is due; the next

@@ -1,12 +1,15 @@
 // End-to-end protocol cases: the exact bytes a fresh brain reads and the exact bytes it writes,
-// shared by the in-process loop test and the runs of the real executable (also a Windows one,
-// whose replies differ only by CR LF line ends).
+// run in this process on the command loop and through the real executable (also a Windows one,
+// whose replies differ only by CR LF line ends); and the in-process run of the loop that the
+// table and the tests of the Engine's state share.
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "protocol/command_loop.h"
+#include "protocol/engine.h"
 
 namespace quintet {
 
@@ -244,15 +247,6 @@ inline constexpr LongProtocolCase kLongProtocolCases[] = {
      "ERROR Fatal Error, Protocol Mismatch!\n"},
 };
 
-// GoogleTest prints a parameter with its case's name, not its bytes, which hold addresses and
-// so change from one build to the next.
-inline void PrintTo(const ProtocolCase& c, std::ostream* out) {
-    *out << '"' << c.name << '"';
-}
-inline void PrintTo(const LongProtocolCase& c, std::ostream* out) {
-    *out << '"' << c.name << '"';
-}
-
 inline std::string longCaseInput(const LongProtocolCase& c) {
     std::string input(c.prefix);
     input.reserve(c.prefix.size() + c.filler.size() * c.repeat + c.suffix.size());
@@ -269,6 +263,20 @@ inline std::string withCrLf(std::string_view text) {
         converted.push_back(c);
     }
     return converted;
+}
+
+// The command loop run on `bytes` with the replies kept in memory.
+struct LoopRun {
+    std::string output;
+    int status = -1;
+};
+
+inline LoopRun runLoop(Engine& engine, std::string_view bytes) {
+    Input input = inputFromMemory(bytes);
+    LoopRun run;
+    Output output{nullptr, &run.output};
+    run.status = commandLoop(engine, input, output);
+    return run;
 }
 
 }  // namespace quintet

@@ -1,5 +1,6 @@
-// The command loop run in-process on memory streams: the protocol table byte for byte, and the
-// game state that the replies alone do not show (stones, their colours and the brain's colour).
+// The command loop run in-process on memory streams: the game state that the replies alone do
+// not show (stones, their colours and the brain's colour). The protocol table's replies are
+// checked, in this process and through the executable, by process_test.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,50 +15,6 @@
 
 namespace quintet {
 namespace {
-
-struct LoopRun {
-    std::string output;
-    int status = -1;
-};
-
-LoopRun runLoop(Engine& engine, std::string_view bytes) {
-    Input input = inputFromMemory(bytes);
-    LoopRun run;
-    Output output{nullptr, &run.output};
-    run.status = commandLoop(engine, input, output);
-    return run;
-}
-
-LoopRun runFreshBrain(std::string_view bytes) {
-    auto engine = std::make_unique<Engine>();
-    return runLoop(*engine, bytes);
-}
-
-TEST(ProtocolTable, EveryCaseGivesItsExactReplies) {
-    for (const ProtocolCase& c : kProtocolCases) {
-        LoopRun run = runFreshBrain(c.input);
-        EXPECT_EQ(run.output, c.output) << c.name;
-        EXPECT_EQ(run.status, 0) << c.name;
-    }
-}
-
-// Inputs that hold a CR of their own would change meaning, since a CR before CR LF stays a CR.
-TEST(ProtocolTable, CrLfLineEndsReadLikeLf) {
-    for (const ProtocolCase& c : kProtocolCases) {
-        if (c.input.find('\r') != std::string_view::npos) continue;
-        LoopRun run = runFreshBrain(withCrLf(c.input));
-        EXPECT_EQ(run.output, c.output) << c.name;
-        EXPECT_EQ(run.status, 0) << c.name;
-    }
-}
-
-TEST(ProtocolTable, LongInputs) {
-    for (const LongProtocolCase& c : kLongProtocolCases) {
-        LoopRun run = runFreshBrain(longCaseInput(c));
-        EXPECT_EQ(run.output, c.output) << c.name;
-        EXPECT_EQ(run.status, 0) << c.name;
-    }
-}
 
 // One Engine driven through the command loop, with what a test reads off its board.
 struct EngineSession {
