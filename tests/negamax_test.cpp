@@ -1,15 +1,21 @@
-// The literal search: the VCF answer, the five test, the win shortcut, ties, a root where every
-// move loses, full boards, and a Position left exactly as it was found.
+// The move choice of both searches, the brain's and the reference: the VCF answer, the five
+// test, the win shortcut, ties, a root where every move loses, full boards, and a Position left
+// exactly as it was found. The reference's inner nodes, which the brain's search does not show,
+// are checked for where they ask the solver.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "reference/reference_candidates.h"
 #include "reference/reference_search.h"
 #include "reference/reference_vcf.h"
+#include "search/search.h"
+#include "search/vcf.h"
+#include "searchers.h"
 #include "support.h"
 
 namespace quintet {
@@ -33,45 +39,70 @@ const Stones kFourAgainstClosedThree = {{4, 5, 1},   {5, 5, 2},   {6, 5, 2},   {
 const Stones kTwoVcfThreats = {{3, 5, 2},   {3, 6, 2},   {3, 7, 2}, {14, 12, 2},
                                {14, 13, 2}, {14, 14, 2}, {9, 9, 1}, {10, 10, 1}};
 
-struct NegamaxTest : ::testing::Test {
-    void SetUp() override {
-        position = std::make_unique<Position>();
-        clearPosition(*position);
-        search = std::make_unique<ReferenceSearch>();
-        search->position = position.get();
-        search->random = &random;
+enum class Searcher { Brain, Reference };
+
+void PrintTo(Searcher searcher, std::ostream* out) {
+    *out << (searcher == Searcher::Brain ? "Brain" : "Reference");
+}
+
+// Each test runs on the searcher of its parameter; the reference also works out the values of
+// single root moves that a test relies on, the same facts for both searchers.
+class NegamaxTest : public ::testing::TestWithParam<Searcher> {
+  protected:
+    void place(const Stones& stones) {
+        clearPosition(position(), &s->cache);
+        for (const Move& stone : stones) setCell(position(), stone);
     }
 
-    void place(const Stones& stones) {
-        clearPosition(*position);
-        for (const Move& stone : stones) setCell(*position, stone);
+    Position& position() { return s->position; }
+    bool brain() const { return GetParam() == Searcher::Brain; }
+
+    bool thinkMove(Move& move) {
+        return brain() ? think(s->fast, move) : thinkReference(s->literal, move);
+    }
+
+    // The root value at this depth, with the root's move in `best`.
+    int rootValue(int depth, int colour, Move& best) {
+        if (brain()) return negamax(s->fast, depth, colour, &best);
+        return static_cast<int>(referenceNegamax(s->literal, depth, colour, &best, kMinimumLevel));
+    }
+
+    bool solverWins(int colour, Move* move) {
+        return brain() ? findVcf(s->fast.vcf, position(), colour, move)
+                       : findVcfReference(s->literal, colour, move);
+    }
+
+    int64_t nodes() const {
+        return brain() ? s->fast.counters.negamaxNodes : s->literal.counters.negamaxNodes;
+    }
+
+    int64_t solverCalls() const {
+        return brain() ? s->fast.vcf.counters.vcfCalls : s->literal.counters.vcfCalls;
     }
 
     // The value of a root move, as the root computes it when the opponent has no VCF.
     int childValue(const Move& move, int depth) {
-        setCell(*position, move);
+        setCell(position(), move);
         int value = static_cast<int>(
-            -referenceNegamax(*search, depth - 1, opponent(move.colour), nullptr, 1));
-        setCell(*position, {move.x, move.y, 0});
+            -referenceNegamax(s->literal, depth - 1, opponent(move.colour), nullptr, 1));
+        setCell(position(), {move.x, move.y, 0});
         return value;
     }
 
-    std::unique_ptr<Position> position;
-    RandomSource random;
-    std::unique_ptr<ReferenceSearch> search;
+    std::unique_ptr<Searchers> s = makeSearchers();
 };
 
 // No stone, no candidate: the fallback's first draws of a fresh generator, 41 and 18467, give
 // (8 + 41 % 5, 8 + 18467 % 5).
-TEST_F(NegamaxTest, EmptyBoardAnswersTheFirstFallbackCell) {
+TEST_P(NegamaxTest, EmptyBoardAnswersTheFirstFallbackCell) {
     Move move{0, 0, 1};
-    ASSERT_TRUE(thinkReference(*search, move));
+    ASSERT_TRUE(thinkMove(move));
     EXPECT_EQ(move.x, 9);
     EXPECT_EQ(move.y, 10);
     EXPECT_EQ(move.colour, 1);
 }
 
-TEST_F(NegamaxTest, VcfWinIsAnsweredWithoutSearch) {
+TEST_P(NegamaxTest, VcfWinIsAnsweredWithoutSearch) {
     struct Case {
         const char* name;
         Stones stones;
@@ -87,12 +118,12 @@ TEST_F(NegamaxTest, VcfWinIsAnsweredWithoutSearch) {
         SCOPED_TRACE(c.name);
         place(c.stones);
         Move solver{-1, -1, c.colour};
-        ASSERT_TRUE(findVcfReference(*search, c.colour, &solver));
+        ASSERT_TRUE(solverWins(c.colour, &solver));
 
-        int64_t nodes = search->counters.negamaxNodes;
+        int64_t before = nodes();
         Move move{0, 0, c.colour};
-        ASSERT_TRUE(thinkReference(*search, move));
-        EXPECT_EQ(search->counters.negamaxNodes, nodes);
+        ASSERT_TRUE(thinkMove(move));
+        EXPECT_EQ(nodes(), before);
         EXPECT_EQ(move.x, solver.x);
         EXPECT_EQ(move.y, solver.y);
         EXPECT_EQ(move.colour, c.colour);
@@ -101,7 +132,7 @@ TEST_F(NegamaxTest, VcfWinIsAnsweredWithoutSearch) {
 
 // The five test reads the board's total, so a five already on the board ends the node at its
 // first candidate just as a move that makes one does; either way no deeper node is visited.
-TEST_F(NegamaxTest, FiveEndsTheNodeWithTheMoversTotal) {
+TEST_P(NegamaxTest, FiveEndsTheNodeWithTheMoversTotal) {
     struct Case {
         const char* name;
         Stones stones;
@@ -126,16 +157,16 @@ TEST_F(NegamaxTest, FiveEndsTheNodeWithTheMoversTotal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         place(c.stones);
-        setCell(*position, c.expected);
-        float total = position->totalScore;
-        setCell(*position, {c.expected.x, c.expected.y, 0});
+        setCell(position(), c.expected);
+        float total = position().totalScore;
+        setCell(position(), {c.expected.x, c.expected.y, 0});
         int expectedValue = static_cast<int>(c.colour == 1 ? total : -total);
 
-        int64_t nodes = search->counters.negamaxNodes;
+        int64_t before = nodes();
         Move best{-1, -1, 0};
-        float value = referenceNegamax(*search, 3, c.colour, &best, kMinimumLevel);
-        EXPECT_EQ(search->counters.negamaxNodes - nodes, 1);
-        EXPECT_EQ(value, static_cast<float>(expectedValue));
+        int value = rootValue(3, c.colour, best);
+        EXPECT_EQ(nodes() - before, 1);
+        EXPECT_EQ(value, expectedValue);
         EXPECT_EQ(best.x, c.expected.x);
         EXPECT_EQ(best.y, c.expected.y);
         EXPECT_EQ(best.colour, c.colour);
@@ -147,7 +178,7 @@ TEST_F(NegamaxTest, FiveEndsTheNodeWithTheMoversTotal) {
 // broken four that colour 2 blocks, while (3,4) makes an open four and wins. Colour 2's stones
 // at (2,3) and (2,8) flank column 3's ends, so its forced block there joins them into a two and
 // (3,4) wins with 10007; (12,4) wins with 10009, but the node stops at the first win.
-TEST_F(NegamaxTest, WinShortcutTakesTheFirstWinningCandidate) {
+TEST_P(NegamaxTest, WinShortcutTakesTheFirstWinningCandidate) {
     Stones stones = kTwoOpenThrees;
     stones.push_back({2, 3, 2});
     stones.push_back({2, 8, 2});
@@ -157,7 +188,7 @@ TEST_F(NegamaxTest, WinShortcutTakesTheFirstWinningCandidate) {
     ASSERT_EQ(childValue({12, 4, 1}, 3), 10009);
 
     Move best{-1, -1, 0};
-    EXPECT_EQ(referenceNegamax(*search, 3, 1, &best, kMinimumLevel), 10007.0f);
+    EXPECT_EQ(rootValue(3, 1, best), 10007);
     EXPECT_EQ(best.x, 3);
     EXPECT_EQ(best.y, 4);
     EXPECT_EQ(best.colour, 1);
@@ -165,7 +196,7 @@ TEST_F(NegamaxTest, WinShortcutTakesTheFirstWinningCandidate) {
 
 // The two open threes are alike, so (3,4), (3,8), (12,4) and (12,8), the four cells that make an
 // open four, share the best value at depths 1 and 2 (no win is in reach yet); (3,4) comes first.
-TEST_F(NegamaxTest, EqualValuesKeepTheEarlierCandidate) {
+TEST_P(NegamaxTest, EqualValuesKeepTheEarlierCandidate) {
     place(kTwoOpenThrees);
     struct Case {
         int depth;
@@ -177,8 +208,7 @@ TEST_F(NegamaxTest, EqualValuesKeepTheEarlierCandidate) {
             ASSERT_EQ(childValue(tied, c.depth), c.value);
         }
         Move best{-1, -1, 0};
-        EXPECT_EQ(referenceNegamax(*search, c.depth, 1, &best, kMinimumLevel),
-                  static_cast<float>(c.value));
+        EXPECT_EQ(rootValue(c.depth, 1, best), c.value);
         EXPECT_EQ(best.x, 3);
         EXPECT_EQ(best.y, 4);
     }
@@ -186,24 +216,23 @@ TEST_F(NegamaxTest, EqualValuesKeepTheEarlierCandidate) {
 
 // Whichever of colour 2's open threes colour 1 blocks, the other one still wins by fours, so
 // every root move is worth -10000 and the first of them stands.
-TEST_F(NegamaxTest, RootWhereEveryMoveLosesAnswersItsFirstCandidate) {
+TEST_P(NegamaxTest, RootWhereEveryMoveLosesAnswersItsFirstCandidate) {
     place(kTwoVcfThreats);
     auto list = std::make_unique<MoveList>();
-    int count = collectCandidatesReference(*position, 1, *list, kMinimumLevel);
+    int count = collectCandidatesReference(position(), 1, *list, kMinimumLevel);
     ASSERT_GE(count, 2);
-    ASSERT_FALSE(findVcfReference(*search, 1, nullptr));
+    ASSERT_FALSE(findVcfReference(s->literal, 1, nullptr));
     for (int i = 0; i < count; ++i) {
         const Move& candidate = list->moves[i];
-        setCell(*position, candidate);
-        EXPECT_TRUE(findVcfReference(*search, 2, nullptr)) << candidate.x << "," << candidate.y;
-        setCell(*position, {candidate.x, candidate.y, 0});
+        setCell(position(), candidate);
+        ASSERT_TRUE(findVcfReference(s->literal, 2, nullptr)) << candidate.x << "," << candidate.y;
+        setCell(position(), {candidate.x, candidate.y, 0});
     }
 
     Move best{-1, -1, 0};
-    EXPECT_EQ(referenceNegamax(*search, kRootDepth, 1, &best, kMinimumLevel),
-              static_cast<float>(kVcfLossValue));
+    EXPECT_EQ(rootValue(kRootDepth, 1, best), kVcfLossValue);
     Move move{0, 0, 1};
-    ASSERT_TRUE(thinkReference(*search, move));
+    ASSERT_TRUE(thinkMove(move));
     for (const Move& chosen : {best, move}) {
         EXPECT_EQ(chosen.x, list->moves[0].x);
         EXPECT_EQ(chosen.y, list->moves[0].y);
@@ -212,25 +241,30 @@ TEST_F(NegamaxTest, RootWhereEveryMoveLosesAnswersItsFirstCandidate) {
 }
 
 // Colour 2 to move can block only one of colour 1's open threes, so the solver is asked once per
-// candidate wherever it is asked at all: at a root of any depth and at depth 5 without a root,
-// but at no node below depth 5.
-TEST_F(NegamaxTest, OpponentVcfIsAskedAtTheRootAndFromDepthFive) {
+// candidate wherever it is asked at all: at a root of any depth, and in the reference also at
+// depth 5 without a root, but at no node below depth 5.
+TEST_P(NegamaxTest, OpponentVcfIsAskedOncePerCandidateAtTheRoot) {
     place(kTwoOpenThrees);
     auto list = std::make_unique<MoveList>();
-    int count = collectCandidatesReference(*position, 2, *list, kMinimumLevel);
-    ASSERT_EQ(count, 4);
+    ASSERT_EQ(collectCandidatesReference(position(), 2, *list, kMinimumLevel), 4);
+    Move best{-1, -1, 0};
+    int64_t calls = solverCalls();
+    EXPECT_EQ(rootValue(1, 2, best), kVcfLossValue);
+    EXPECT_EQ(solverCalls() - calls, 4);
+}
+
+TEST(ReferenceNegamax, OpponentVcfIsAskedFromDepthFiveBelowTheRoot) {
+    auto s = makeSearchers();
+    for (const Move& stone : kTwoOpenThrees) setCell(s->position, stone);
     struct Case {
         int depth;
-        bool root;
         int calls;
     };
-    for (Case c : {Case{1, true, count}, Case{4, false, 0}, Case{5, false, count}}) {
-        SCOPED_TRACE("depth " + std::to_string(c.depth) + (c.root ? ", root" : ""));
-        Move best{-1, -1, 0};
-        int64_t calls = search->counters.vcfCalls;
-        float value =
-            referenceNegamax(*search, c.depth, 2, c.root ? &best : nullptr, kMinimumLevel);
-        EXPECT_EQ(search->counters.vcfCalls - calls, c.calls);
+    for (Case c : {Case{4, 0}, Case{5, 4}}) {
+        SCOPED_TRACE("depth " + std::to_string(c.depth));
+        int64_t calls = s->literal.counters.vcfCalls;
+        float value = referenceNegamax(s->literal, c.depth, 2, nullptr, kMinimumLevel);
+        EXPECT_EQ(s->literal.counters.vcfCalls - calls, c.calls);
         if (c.calls > 0) {
             EXPECT_EQ(value, static_cast<float>(kVcfLossValue));
         }
@@ -240,7 +274,7 @@ TEST_F(NegamaxTest, OpponentVcfIsAskedAtTheRootAndFromDepthFive) {
 // The last empty cell is the answer wherever it is: inside the fallback's squares, in row 0
 // that they never reach, or on a board of fives where the five test ends the root. A full
 // board has no answer and leaves the move as it was.
-TEST_F(NegamaxTest, LastEmptyCellIsTheAnswerAndAFullBoardHasNone) {
+TEST_P(NegamaxTest, LastEmptyCellIsTheAnswerAndAFullBoardHasNone) {
     Stones fives;
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (cell != cellIndex(10, 10)) fives.push_back({cell / kBoardSize, cell % kBoardSize, 1});
@@ -263,7 +297,7 @@ TEST_F(NegamaxTest, LastEmptyCellIsTheAnswerAndAFullBoardHasNone) {
         SCOPED_TRACE(c.name);
         place(c.stones);
         Move move{7, 8, c.colour};
-        EXPECT_EQ(thinkReference(*search, move), c.answered);
+        EXPECT_EQ(thinkMove(move), c.answered);
         EXPECT_EQ(move.x, c.x);
         EXPECT_EQ(move.y, c.y);
         EXPECT_EQ(move.colour, c.colour);
@@ -272,7 +306,7 @@ TEST_F(NegamaxTest, LastEmptyCellIsTheAnswerAndAFullBoardHasNone) {
 
 // Every byte of the Position, evaluation and keys included, survives a think: the search's
 // trial stones, the fives among them, and the solver's stones are all taken back.
-TEST_F(NegamaxTest, ThinkLeavesThePositionAsItWas) {
+TEST_P(NegamaxTest, ThinkLeavesThePositionAsItWas) {
     struct Case {
         const char* name;
         Stones stones;
@@ -292,13 +326,19 @@ TEST_F(NegamaxTest, ThinkLeavesThePositionAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         place(c.stones);
-        std::memcpy(before.get(), position.get(), sizeof(Position));
+        std::memcpy(before.get(), &position(), sizeof(Position));
         Move move{0, 0, c.colour};
-        ASSERT_TRUE(thinkReference(*search, move));
-        EXPECT_EQ(std::memcmp(before.get(), position.get(), sizeof(Position)), 0);
-        EXPECT_EQ(position->cells[cellIndex(move.x, move.y)], 0);
+        ASSERT_TRUE(thinkMove(move));
+        EXPECT_EQ(std::memcmp(before.get(), &position(), sizeof(Position)), 0);
+        EXPECT_EQ(position().cells[cellIndex(move.x, move.y)], 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Searches, NegamaxTest,
+                         ::testing::Values(Searcher::Brain, Searcher::Reference),
+                         [](const ::testing::TestParamInfo<Searcher>& info) {
+                             return info.param == Searcher::Brain ? "Brain" : "Reference";
+                         });
 
 }  // namespace
 }  // namespace quintet
