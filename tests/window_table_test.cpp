@@ -1,58 +1,70 @@
 // The pattern catalogue and the window table made from it at compile time: each entry against
-// its numeric form, every window against the first-match rule, single indexes, and ownership
-// counts.
+// its written form, every window against the first-match rule, windows drawn as text, and the
+// windows each pattern owns.
 #include "eval/window_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string_view>
+
 namespace quintet {
 namespace {
 
-// The catalogue as numbers, one row per pattern: length, stride, score, then the cells, attack
-// marks and defend marks, `length` values each. A slip in a written row shows up here.
-TEST(WindowTableTest, CatalogueMatchesItsNumericForm) {
-    const int rows[][24] = {
-        {5, 5, 10000, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-        {6, 5, 1000, 0, 1, 1, 1, 1, 0, 9, 0, 0, 0, 0, 9, 8, 0, 0, 0, 0, 8},
-        {6, 5, 12, 2, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 8},
-        {6, 6, 12, 0, 1, 1, 1, 1, 2, 9, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0},
-        {5, 5, 13, 1, 0, 1, 1, 1, 0, 9, 0, 0, 0, 0, 8, 0, 0, 0},
-        {5, 5, 13, 1, 1, 1, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0, 8, 0},
-        {5, 5, 13, 1, 1, 0, 1, 1, 0, 0, 9, 0, 0, 0, 0, 8, 0, 0},
-        {7, 5, 9, 0, 0, 1, 1, 1, 0, 0, 7, 7, 0, 0, 0, 7, 7, 0, 6, 0, 0, 0, 6, 0},
-        {6, 4, 8, 0, 1, 1, 1, 0, 0, 7, 0, 0, 0, 7, 7, 6, 0, 0, 0, 6, 0},
-        {6, 2, 8, 0, 0, 1, 1, 1, 0, 7, 7, 0, 0, 0, 7, 0, 6, 0, 0, 0, 6},
-        {6, 4, 3, 0, 0, 1, 1, 1, 2, 3, 3, 0, 0, 0, 0, 4, 4, 0, 0, 0, 0},
-        {6, 4, 3, 2, 1, 1, 1, 0, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0, 0, 4, 4},
-        {6, 4, 3, 2, 1, 1, 0, 1, 0, 0, 0, 0, 3, 0, 3, 0, 0, 0, 4, 0, 4},
-        {6, 4, 3, 2, 1, 0, 1, 1, 0, 0, 0, 3, 0, 0, 3, 0, 0, 4, 0, 0, 4},
-        {6, 4, 3, 0, 1, 0, 1, 1, 2, 3, 0, 3, 0, 0, 0, 4, 0, 4, 0, 0, 0},
-        {6, 4, 3, 0, 1, 1, 0, 1, 2, 3, 0, 0, 3, 0, 0, 4, 0, 0, 4, 0, 0},
-        {5, 2, 3, 1, 1, 0, 0, 1, 0, 0, 3, 3, 0, 0, 0, 4, 4, 0},
-        {5, 2, 3, 1, 0, 0, 1, 1, 0, 3, 3, 0, 0, 0, 4, 4, 0, 0},
-        {5, 2, 3, 1, 0, 1, 0, 1, 0, 3, 0, 3, 0, 0, 4, 0, 4, 0},
-        {6, 3, 8, 0, 1, 0, 1, 1, 0, 7, 0, 7, 0, 0, 7, 6, 0, 6, 0, 0, 6},
-        {6, 3, 8, 0, 1, 1, 0, 1, 0, 7, 0, 0, 7, 0, 7, 6, 0, 0, 6, 0, 6},
-        {6, 4, 2, 0, 0, 1, 1, 0, 2, 5, 5, 0, 0, 4, 0, 4, 4, 0, 0, 4, 0},
-        {5, 3, 2, 0, 1, 1, 0, 0, 5, 0, 0, 5, 5, 4, 0, 0, 4, 4},
-        {4, 1, 2, 0, 1, 1, 0, 5, 0, 0, 5, 4, 0, 0, 4},
-        {5, 1, 2, 0, 1, 0, 1, 0, 5, 0, 5, 0, 5, 4, 0, 4, 0, 4},
-    };
-    ASSERT_EQ(kPatternCount, 25);
+// The written forms are read here on their own terms, so that a character the compiler's reader
+// would take as an empty cell (a typo in a picture, a mark row cut short) shows up as a fault.
+int cellCodeOfPicture(char c) {
+    return c == 'X' ? 1 : c == 'O' ? 2 : c == '-' ? 0 : -1;
+}
+
+int markCodeOfPicture(char c) {
+    if (c == '.') return MarkNone;
+    int code = c - '0';
+    bool named = code == MarkFive || code == MarkBlockFive || code == MarkFourFromOpenThree ||
+                 code == MarkBlockOpenThree || code == MarkThreeFromTwo || code == MarkMinor ||
+                 code == MarkFourFromClosedThree;
+    return named ? code : -1;
+}
+
+TEST(WindowTableTest, CatalogueMatchesItsWrittenForm) {
     for (int k = 0; k < kPatternCount; ++k) {
-        SCOPED_TRACE(testing::Message() << "pattern " << k + 1 << " " << kPatternTexts[k].cells);
-        const int* row = rows[k];
+        const PatternText& text = kPatternTexts[k];
         const Pattern& p = kCatalogue.patterns[k];
-        int length = row[0];
-        ASSERT_EQ(p.length, length);
-        EXPECT_EQ(p.stride, row[1]);
-        EXPECT_EQ(p.score, row[2]);
+        SCOPED_TRACE(testing::Message() << "pattern " << k + 1 << " " << text.cells);
+        int length = static_cast<int>(std::strlen(text.cells));
+        ASSERT_LE(length, kPatternCellRoom);
+        ASSERT_EQ(static_cast<int>(std::strlen(text.attackMarks)), length);
+        ASSERT_EQ(static_cast<int>(std::strlen(text.defendMarks)), length);
+        EXPECT_EQ(p.length, length);
+        EXPECT_EQ(p.stride, text.stride);
+        EXPECT_GE(p.stride, 1);
+        EXPECT_LE(p.stride, length);
+        EXPECT_EQ(p.score, text.score);
+        EXPECT_GT(p.score, 0);
         for (int i = 0; i < kPatternCellRoom; ++i) {
-            int cell = i < length ? row[3 + i] : 0;
-            EXPECT_EQ(p.cells[i], cell) << "cell " << i;
-            EXPECT_EQ(p.swappedCells[i], cell == 0 ? 0 : opponent(cell)) << "cell " << i;
-            EXPECT_EQ(p.attackMarks[i], i < length ? row[3 + length + i] : 0) << "cell " << i;
-            EXPECT_EQ(p.defendMarks[i], i < length ? row[3 + 2 * length + i] : 0) << "cell " << i;
+            SCOPED_TRACE(testing::Message() << "cell " << i);
+            if (i >= length) {
+                EXPECT_EQ(p.cells[i], 0);
+                EXPECT_EQ(p.swappedCells[i], 0);
+                EXPECT_EQ(p.attackMarks[i], 0);
+                EXPECT_EQ(p.defendMarks[i], 0);
+                continue;
+            }
+            int cell = cellCodeOfPicture(text.cells[i]);
+            int attack = markCodeOfPicture(text.attackMarks[i]);
+            int defend = markCodeOfPicture(text.defendMarks[i]);
+            ASSERT_GE(cell, 0) << "not a cell: " << text.cells[i];
+            ASSERT_GE(attack, 0) << "not a mark: " << text.attackMarks[i];
+            ASSERT_GE(defend, 0) << "not a mark: " << text.defendMarks[i];
+            // A stone is already on its cell: only an empty cell can be urgent to play.
+            if (cell != 0) {
+                EXPECT_EQ(attack, MarkNone);
+                EXPECT_EQ(defend, MarkNone);
+            }
+            EXPECT_EQ(p.cells[i], cell);
+            EXPECT_EQ(p.swappedCells[i], cell == 0 ? 0 : opponent(cell));
+            EXPECT_EQ(p.attackMarks[i], attack);
+            EXPECT_EQ(p.defendMarks[i], defend);
         }
     }
 }
@@ -82,53 +94,86 @@ TEST(WindowTableTest, EveryWindowNamesTheFirstPatternItBeginsWith) {
     }
 }
 
-TEST(WindowTableTest, IndexesNameTheFirstMatchingPattern) {
+// A window drawn as its eight cells, first cell first: X, O and - as in the catalogue, and # for
+// code 3, which no cell holds.
+int windowOf(std::string_view picture) {
+    int window = 0;
+    for (char c : picture) window = window * 4 + (c == '#' ? 3 : cellCodeOfPicture(c));
+    return window;
+}
+
+// The patternId of the written pattern, or of its twin; 0 for no pattern.
+int patternIdOf(const char* cells, bool twin) {
+    if (cells == nullptr) return 0;
+    for (int k = 0; k < kPatternCount; ++k) {
+        if (std::strcmp(kPatternTexts[k].cells, cells) == 0) return twin ? -(k + 1) : k + 1;
+    }
+    ADD_FAILURE() << "no pattern " << cells;
+    return 0;
+}
+
+TEST(WindowTableTest, DrawnWindowsNameTheFirstMatchingPattern) {
     struct Case {
-        int index;
-        int patternId;
-        const char* what;
+        const char* window;
+        const char* pattern;  // null for none
+        bool twin;
     };
     const Case cases[] = {
-        {0, 0, "eight empty cells"},
-        {21824, 1, "XXXXX---"},
-        {43648, -1, "OOOOO---"},
-        {21840, 1, "six stones in a row"},
-        {21856, 1, "XXXXXO--"},
-        {5440, 2, "-XXXX---"},
-        {5445, 2, "-XXXX-XX"},
-        {1344, 8, "--XXX---"},
-        {1348, 10, "--XXX-X-"},
-        {1352, 10, "--XXX-O-"},
-        {5120, 23, "-XX-----"},
-        {5184, 21, "-XX-X---"},
-        {5216, 16, "-XX-XO--"},
-        {10240, -23, "-OO-----"},
-        {0xC000, 0, "first cell of code 3"},
-        {21887, 1, "XXXXX then three cells of code 3"},
+        {"--------", nullptr, false},  {"XXXXX---", "XXXXX", false},
+        {"OOOOO---", "XXXXX", true},   {"XXXXXX--", "XXXXX", false},
+        {"XXXXXO--", "XXXXX", false},  {"-XXXX---", "-XXXX-", false},
+        {"-XXXX-XX", "-XXXX-", false}, {"--XXX---", "--XXX--", false},
+        {"--XXX-X-", "--XXX-", false}, {"--XXX-O-", "--XXX-", false},
+        {"-XX-----", "-XX--", false},  {"-XX-X---", "-XX-X-", false},
+        {"-XX-XO--", "-XX-XO", false}, {"-OO-----", "-XX--", true},
+        {"#-------", nullptr, false},  {"XXXXX###", "XXXXX", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(kWindowTable.patternIds[c.index], c.patternId) << c.what;
+        SCOPED_TRACE(c.window);
+        ASSERT_EQ(std::strlen(c.window), static_cast<std::size_t>(kWindowCells));
+        EXPECT_EQ(kWindowTable.patternIds[windowOf(c.window)], patternIdOf(c.pattern, c.twin));
     }
 }
 
+// A pattern of length n owns the 4^(8 - n) windows that begin with it, less those that an earlier
+// pattern takes first; its twin owns as many.
 TEST(WindowTableTest, EntriesPerPatternAndSign) {
+    struct Shadowed {
+        const char* pattern;
+        int owned;
+        const char* why;
+    };
+    const Shadowed shadowed[] = {
+        {"--XXX-", 12, "--XXX-- takes the 4 windows whose seventh cell is empty"},
+        {"-XX-", 160, "-XX-XO takes 16 windows, -XX-X- 16 and -XX-- 64"},
+    };
     int owned[kPatternCount + 1][2] = {};
     int total = 0;
     for (int index = 0; index < kWindowCount; ++index) {
         int id = kWindowTable.patternIds[index];
         if (id == 0) continue;
+        ASSERT_LE(id > 0 ? id : -id, kPatternCount) << "window " << index;
         ++total;
         ++owned[id > 0 ? id : -id][id > 0 ? 0 : 1];
     }
-    EXPECT_EQ(total, 1920);
+    int expectedTotal = 0;
     for (int id = 1; id <= kPatternCount; ++id) {
-        int length = kCatalogue.patterns[id - 1].length;
-        int expected = length == 5 ? 64 : length == 6 ? 16 : length == 7 ? 4 : 256;
-        if (id == 10) expected = 12;
-        if (id == 24) expected = 160;
-        EXPECT_EQ(owned[id][0], expected) << "pattern " << id;
-        EXPECT_EQ(owned[id][1], expected) << "twin of pattern " << id;
+        const char* cells = kPatternTexts[id - 1].cells;
+        SCOPED_TRACE(cells);
+        int expected = 1 << (2 * (kWindowCells - static_cast<int>(std::strlen(cells))));
+        const char* why = "no earlier pattern begins with it";
+        for (const Shadowed& s : shadowed) {
+            if (std::strcmp(s.pattern, cells) == 0) {
+                expected = s.owned;
+                why = s.why;
+            }
+        }
+        EXPECT_EQ(owned[id][0], expected) << why;
+        EXPECT_EQ(owned[id][1], expected) << "its twin: " << why;
+        expectedTotal += 2 * expected;
     }
+    EXPECT_EQ(total, expectedTotal);
+    for (const Shadowed& s : shadowed) EXPECT_NE(patternIdOf(s.pattern, false), 0);
 }
 
 }  // namespace
