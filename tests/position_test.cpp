@@ -100,8 +100,10 @@ Position referencePosition(const int8_t* cells) {
         for (int colour = 1; colour <= 2; ++colour) {
             for (int d = 0; d < 4; ++d)
                 raiseTo(ref.cellLevels[colour][cell], ref.levels[colour][cell][d]);
-            if (ref.cellLevels[colour][cell] != 0)
+            if (ref.cellLevels[colour][cell] != 0) {
                 ++ref.cellsAtLevel[colour][ref.cellLevels[colour][cell]];
+                ref.levelledCells[colour][cell / 64] |= uint64_t{1} << (cell % 64);
+            }
         }
         for (int d = 0; d < 4; ++d) {
             ref.lineCodes[kLines.line[cell][d]] |= static_cast<uint64_t>(cells[cell])
@@ -167,6 +169,14 @@ std::string firstDifference(const Position& actual, const Position& expected) {
         }
     }
     for (int colour = 0; colour < 3; ++colour) {
+        for (int word = 0; word < kCellWords; ++word) {
+            if (actual.levelledCells[colour][word] != expected.levelledCells[colour][word]) {
+                out << "cells of colour " << colour << " with a level, from cell " << 64 * word
+                    << ": " << std::hex << actual.levelledCells[colour][word] << ", expected "
+                    << expected.levelledCells[colour][word];
+                return out.str();
+            }
+        }
         for (int level = 0; level < kLevelCount; ++level) {
             if (actual.cellsAtLevel[colour][level] != expected.cellsAtLevel[colour][level]) {
                 out << "cells of colour " << colour << " at level " << level << ": "
@@ -198,12 +208,33 @@ class PositionTest : public ::testing::Test {
     Position position;
 };
 
-TEST_F(PositionTest, ClearedPositionIsAllZeroButItsCache) {
-    std::memset(&position, 0x5A, sizeof position);
-    clearPosition(position, cache.get());
-    static Position expected{};
-    expected.cache = cache.get();
-    EXPECT_EQ(std::memcmp(&position, &expected, sizeof position), 0);
+// Whatever a Position held, a game's stones or bytes never written, clearing it gives the empty
+// board's evaluation in every field and the cache it is given; stones placed after that read as
+// on a board that never held others.
+TEST_F(PositionTest, ClearingGivesAnEmptyBoardWhateverWasThere) {
+    const Move game[] = {{9, 9, 1},  {9, 10, 1}, {9, 11, 1}, {9, 12, 1}, {9, 13, 1},
+                         {10, 9, 2}, {11, 9, 2}, {12, 9, 2}, {0, 0, 2},  {19, 19, 1}};
+    const Move later[] = {{3, 3, 2}, {3, 4, 2}, {3, 5, 2}, {9, 9, 1}, {10, 10, 1}};
+    const int8_t empty[kCellCount] = {};
+    for (LineEvaluationCache* given : {cache.get(), static_cast<LineEvaluationCache*>(nullptr)}) {
+        SCOPED_TRACE(given ? "with a cache" : "without a cache");
+        auto played = std::make_unique<Position>();
+        clearPosition(*played, cache.get());
+        for (const Move& stone : game) setCell(*played, stone);
+        auto unwritten = std::make_unique<Position>();
+        std::memset(unwritten.get(), 0x5A, sizeof(Position));
+        for (Position* cleared : {played.get(), unwritten.get()}) {
+            SCOPED_TRACE(cleared == played.get() ? "after a game" : "never written");
+            clearPosition(*cleared, given);
+            EXPECT_EQ(firstDifference(*cleared, referencePosition(empty)), "");
+            EXPECT_EQ(cleared->cache, given);
+            for (const Move& stone : later) {
+                setCell(*cleared, stone);
+                EXPECT_EQ(firstDifference(*cleared, referencePosition(cleared->cells)), "")
+                    << "after " << cellName(cellIndex(stone.x, stone.y));
+            }
+        }
+    }
 }
 
 struct LevelAt {
