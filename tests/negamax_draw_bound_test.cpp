@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +54,11 @@ struct Case {
     int bound;     // what the bound counts
     int clearing;  // the fewest stones that clear every marking line, or -1 when not checked
 };
+
+// GoogleTest prints a case by its name, not by its bytes, which hold addresses.
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // Directions: 0 keeps x fixed, 1 keeps y fixed, 2 raises x and y together.
 const Case kCases[] = {
