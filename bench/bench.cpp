@@ -516,20 +516,52 @@ int hard(const std::string& path, HardMode mode, int limit) {
 }  // namespace
 }  // namespace quintet
 
-// The default hard suite holds positions that take the brain longer than an hour, so a run of
-// it gives each position this many seconds unless told otherwise.
+// The default hard suite holds boards on which no think of the brain has been seen to end, so a
+// run of it gives each position this many seconds unless told otherwise.
 constexpr int kDefaultHardLimit = 60;
 
 int usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s [fast|literal|both|replay FILE [GAMES]|hard [FILE] [both|literal] "
-                 "[--limit SECONDS]]\n",
+                 "[--limit SECONDS]]\n(--help explains each)\n",
                  program);
     return 2;
 }
 
+int help(const char* program) {
+    std::printf(
+        "usage: %s [fast|literal|both|replay FILE [GAMES]|hard [FILE] [both|literal] "
+        "[--limit SECONDS]]\n\n"
+        "  fast (default)  the bench suite through the brain's search: per-position figures,\n"
+        "                  totals and a signature of all moves, nodes, solver calls and records\n"
+        "  literal         the same through the reference search\n"
+        "  both            both searches side by side; exit 1 if a move or generator state "
+        "differs\n"
+        "  replay FILE [GAMES]\n"
+        "                  both searches on every position of the games in FILE (one game a "
+        "line,\n"
+        "                  \"x,y x,y ...\", as match.py --moves-out writes them)\n"
+        "  hard [FILE] [both|literal] [--limit SECONDS]\n"
+        "                  a fresh think on each position of the hard suite FILE, by default\n"
+        "                  %s;\n"
+        "                  with both, the reference too where the suite says it finishes, "
+        "compared;\n"
+        "                  with literal, the reference alone. Without FILE each position gets "
+        "%d s,\n"
+        "                  with FILE no limit unless --limit is given; a position not finished "
+        "in\n"
+        "                  time is named and left out of the totals\n\n"
+        "examples:\n"
+        "  %s both\n"
+        "  %s hard\n"
+        "  %s hard bench/hard_suite.txt --limit 10\n",
+        program, QUINTET_HARD_SUITE, kDefaultHardLimit, program, program, program);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::string_view mode = argc > 1 ? argv[1] : "fast";
+    if (mode == "--help" || mode == "-h") return help(argv[0]);
     if (mode == "hard") {
         std::vector<std::string_view> words;
         int limit = -1;
