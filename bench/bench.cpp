@@ -9,15 +9,24 @@
 //                    both searches on every position of the games in FILE (one game a line,
 //                    stones "x,y" in order, as the match tool's --moves-out writes them), with
 //                    the slowest, 99th percentile and median time of each
-//   bench hard [FILE] [both]
+//   bench hard [FILE] [both|literal] [--limit SECONDS]
 //                    the hard suite (bench/hard_suite.txt by default): a fresh fast think on each
 //                    position, with per-position figures, totals, a signature of their own and
 //                    the slowest think; with both, the literal think too where the suite says it
 //                    finishes, failing if any move, root value or generator state differs;
-//                    with literal, the literal think alone on every position
+//                    with literal, the literal think alone on every position. With a limit,
+//                    each position runs in a child process given that many seconds, and the
+//                    ones it did not finish are named and left out of the totals; the default
+//                    suite's limit is 60 s, a FILE's none
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -288,65 +297,173 @@ int fastRootValue(Searchers& s, int colour) {
     return negamax(s.fast, kRootDepth, colour, &chosen);
 }
 
-// Every position of the suite through the literal search alone, whatever the suite says of it.
-int hardLiteral(const std::vector<HardPosition>& suite, Searchers& s) {
-    Totals totals;
-    for (const HardPosition& entry : suite) {
-        if (!layHardPosition(s.position, entry.stones, &s.cache)) {
-            std::fprintf(stderr, "%s: bad stones\n", entry.name.c_str());
-            return 2;
-        }
-        bool solved = false;
-        int value = 0;
-        Figures literal = literalThinkWithValue(s, entry.colour, solved, value);
-        totals.add(literal);
-        std::printf("%-34s", entry.name.c_str());
-        printFigures(literal);
-        if (!solved) std::printf("  value %d", value);
-        std::printf("\n");
+enum class HardMode { Fast, Both, Literal };
+
+// What one position of the hard suite gave: the fast think (not in Literal mode), and the
+// literal one where it ran. Plain data, so that a child process can hand it back over a pipe.
+struct HardRow {
+    Figures fast, literal;
+    bool literalRan, solved;  // solved: the literal solver found a win, so there is no value
+    int literalValue, fastValue;
+};
+
+// Both mode compares the literal search only where the suite says it finishes; Literal mode
+// runs it on every position.
+HardRow measureHard(Searchers& s, const HardPosition& entry, HardMode mode) {
+    HardRow row{};
+    if (mode != HardMode::Literal) row.fast = thinkOnce(s, entry.colour, false, true);
+    row.literalRan =
+        mode == HardMode::Literal || (mode == HardMode::Both && literalFinishes(entry));
+    if (row.literalRan) {
+        row.literal = literalThinkWithValue(s, entry.colour, row.solved, row.literalValue);
+        if (!row.solved && mode == HardMode::Both) row.fastValue = fastRootValue(s, entry.colour);
     }
-    printTotals("literal", totals);
-    return 0;
+    return row;
+}
+
+// A child process that measures the positions of the suite from one on, in order, and sends
+// each row over a pipe as it finishes it. It keeps its tables warm from position to position,
+// as one process does, so that its figures are those of a run without a limit; only its first
+// position pays for the copies of the pages it writes.
+struct HardWorker {
+    pid_t pid = -1;
+    int rows = -1;  // the pipe's reading end
+};
+
+HardWorker startHardWorker(Searchers& s, const std::vector<HardPosition>& suite, std::size_t first,
+                           HardMode mode) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        std::perror("pipe");
+        std::exit(2);
+    }
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("fork");
+        std::exit(2);
+    }
+    if (pid == 0) {
+        close(ends[0]);
+        for (std::size_t i = first; i < suite.size(); ++i) {
+            layHardPosition(s.position, suite[i].stones, &s.cache);
+            HardRow row = measureHard(s, suite[i], mode);
+            if (write(ends[1], &row, sizeof row) != static_cast<ssize_t>(sizeof row)) _exit(1);
+        }
+        _exit(0);
+    }
+    close(ends[1]);
+    return {pid, ends[0]};
+}
+
+void stopHardWorker(HardWorker& worker, bool force) {
+    if (worker.pid < 0) return;
+    if (force) kill(worker.pid, SIGKILL);
+    close(worker.rows);
+    int status = 0;
+    while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    worker = {};
+}
+
+// The worker's next row, or false when it has not sent it within `limit` seconds; the worker
+// is stopped then. Exits when the worker fails in any other way, since no later row of it
+// could be trusted.
+bool receiveHardRow(HardWorker& worker, int limit, const char* name, HardRow& row) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit);
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&row);
+    while (got < sizeof row) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{worker.rows, POLLIN, 0};
+        int polled = poll(&ready, 1, static_cast<int>(std::max<int64_t>(0, left.count())));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            stopHardWorker(worker, true);
+            return false;
+        }
+        ssize_t n = polled > 0 ? read(worker.rows, bytes + got, sizeof row - got) : -1;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            std::fprintf(stderr, "%s: the measuring process failed\n", name);
+            std::exit(2);
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 // Every position of the suite through the fast search, fresh; with `both`, through the literal
-// one too where it finishes, comparing move, root value and generator state.
-int hard(const std::string& path, std::string_view mode) {
+// one too where it finishes, comparing move, root value and generator state; with `literal`,
+// the literal one alone on every position, whatever the suite says of it. With a limit (in
+// seconds, 0 for none), a position that takes longer is named and left out of the totals.
+int hard(const std::string& path, HardMode mode, int limit) {
     // A line at a time: one position may take minutes, and a run is watched as it goes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<HardPosition> suite;
     if (!readHardSuite(path, suite)) return 2;
     auto s = makeSearchers();
-    bool both = mode == "both";
+    bool both = mode == HardMode::Both;
+    if (limit > 0) {
+        std::printf(
+            "%zu positions of %s, each given %d s; one that takes longer is named and left out "
+            "of the totals (--limit 0 waits for every one)\n",
+            suite.size(), path.c_str(), limit);
+    }
     std::printf("%-34s %6s %10s %7s %11s %10s%s\n", "position", "move", "nodes", "vcf", "records",
                 "ms", both ? "  | literal:  move      nodes     vcf     records         ms" : "");
-    if (mode == "literal") return hardLiteral(suite, *s);
-    Totals fastTotals, literalTotals;
-    std::vector<double> fastTimes, comparedFast, comparedLiteral;
-    std::string slowest;
-    double slowestSeconds = -1;
-    int mismatches = 0, fastOnly = 0;
+    // Every position is laid once before any is measured, so that a bad line stops the run at
+    // once and a worker process never meets one; without the line scans' cache, which the
+    // measured thinks find as they left it.
     for (const HardPosition& entry : suite) {
-        if (!layHardPosition(s->position, entry.stones, &s->cache)) {
+        if (!layHardPosition(s->position, entry.stones)) {
             std::fprintf(stderr, "%s: bad stones\n", entry.name.c_str());
             return 2;
         }
-        Figures fast = thinkOnce(*s, entry.colour, false, true);
+    }
+    Totals fastTotals, literalTotals;
+    std::vector<double> fastTimes, comparedFast, comparedLiteral;
+    std::vector<std::string> unfinished;
+    std::string slowest;
+    double slowestSeconds = -1;
+    int mismatches = 0, fastOnly = 0;
+    HardWorker worker;
+    for (std::size_t i = 0; i < suite.size(); ++i) {
+        const HardPosition& entry = suite[i];
+        HardRow row{};
+        std::printf("%-34s", entry.name.c_str());
+        if (limit > 0) {
+            if (worker.pid < 0) worker = startHardWorker(*s, suite, i, mode);
+            if (!receiveHardRow(worker, limit, entry.name.c_str(), row)) {
+                unfinished.push_back(entry.name);
+                std::printf("  not finished in %d s\n", limit);
+                continue;
+            }
+        } else {
+            layHardPosition(s->position, entry.stones, &s->cache);
+            row = measureHard(*s, entry, mode);
+        }
+        if (mode == HardMode::Literal) {
+            literalTotals.add(row.literal);
+            printFigures(row.literal);
+            if (!row.solved) std::printf("  value %d", row.literalValue);
+            std::printf("\n");
+            continue;
+        }
+        const Figures& fast = row.fast;
         fastTotals.add(fast);
         fastTimes.push_back(fast.seconds);
         if (fast.seconds > slowestSeconds) {
             slowestSeconds = fast.seconds;
             slowest = entry.name;
         }
-        std::printf("%-34s", entry.name.c_str());
         printFigures(fast);
-        if (both && !literalFinishes(entry)) {
+        if (both && !row.literalRan) {
             ++fastOnly;
             std::printf("  | fast only: the literal search does not finish");
         } else if (both) {
-            bool solved = false;
-            int literalValue = 0;
-            Figures literal = literalThinkWithValue(*s, entry.colour, solved, literalValue);
+            const Figures& literal = row.literal;
             literalTotals.add(literal);
             comparedFast.push_back(fast.seconds);
             comparedLiteral.push_back(literal.seconds);
@@ -355,12 +472,11 @@ int hard(const std::string& path, std::string_view mode) {
             std::printf("  x%.0f", fast.seconds > 0 ? literal.seconds / fast.seconds : 0.0);
             bool same = fast.moved == literal.moved && fast.move.x == literal.move.x &&
                         fast.move.y == literal.move.y && fast.randomState == literal.randomState;
-            if (!solved) {
-                int fastValue = fastRootValue(*s, entry.colour);
-                std::printf("  value %d", literalValue);
-                if (fastValue != literalValue) {
+            if (!row.solved) {
+                std::printf("  value %d", row.literalValue);
+                if (row.fastValue != row.literalValue) {
                     same = false;
-                    std::printf(" (fast %d)", fastValue);
+                    std::printf(" (fast %d)", row.fastValue);
                 }
             }
             if (!same) {
@@ -370,41 +486,111 @@ int hard(const std::string& path, std::string_view mode) {
         }
         std::printf("\n");
     }
-    if (suite.empty()) return 0;
-    printTotals("fast", fastTotals);
-    std::sort(fastTimes.begin(), fastTimes.end());
-    std::printf(
-        "fast: slowest %.2f ms (%s), 99.9th percentile %.2f ms, 99th %.2f ms, median %.3f ms\n",
-        slowestSeconds * 1000, slowest.c_str(), percentile(fastTimes, 0.999) * 1000,
-        percentile(fastTimes, 0.99) * 1000, percentile(fastTimes, 0.5) * 1000);
-    if (!both) return 0;
-    printTotals("literal", literalTotals);
-    if (!comparedLiteral.empty()) compareTimes(comparedFast, comparedLiteral);
-    std::printf("positions %zu, compared %zu, fast only %d, mismatches %d\n", suite.size(),
-                comparedLiteral.size(), fastOnly, mismatches);
+    if (mode == HardMode::Literal) {
+        printTotals("literal", literalTotals);
+    } else if (!fastTimes.empty()) {
+        printTotals("fast", fastTotals);
+        std::sort(fastTimes.begin(), fastTimes.end());
+        std::printf(
+            "fast: slowest %.2f ms (%s), 99.9th percentile %.2f ms, 99th %.2f ms, median %.3f "
+            "ms\n",
+            slowestSeconds * 1000, slowest.c_str(), percentile(fastTimes, 0.999) * 1000,
+            percentile(fastTimes, 0.99) * 1000, percentile(fastTimes, 0.5) * 1000);
+    }
+    if (both) {
+        printTotals("literal", literalTotals);
+        if (!comparedLiteral.empty()) compareTimes(comparedFast, comparedLiteral);
+        std::printf("positions %zu, compared %zu, fast only %d, mismatches %d\n", suite.size(),
+                    comparedLiteral.size(), fastOnly, mismatches);
+    }
+    stopHardWorker(worker, false);
+    if (limit > 0) {
+        std::printf("not finished in %d s: %zu of %zu", limit, unfinished.size(), suite.size());
+        for (std::size_t i = 0; i < unfinished.size(); ++i)
+            std::printf("%s%s", i == 0 ? " (" : ", ", unfinished[i].c_str());
+        std::printf("%s\n", unfinished.empty() ? "" : ")");
+    }
     return mismatches == 0 ? 0 : 1;
 }
 
 }  // namespace
 }  // namespace quintet
 
+// The default hard suite holds boards on which no think of the brain has been seen to end, so a
+// run of it gives each position this many seconds unless told otherwise.
+constexpr int kDefaultHardLimit = 60;
+
+int usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s [fast|literal|both|replay FILE [GAMES]|hard [FILE] [both|literal] "
+                 "[--limit SECONDS]]\n(--help explains each)\n",
+                 program);
+    return 2;
+}
+
+int help(const char* program) {
+    std::printf(
+        "usage: %s [fast|literal|both|replay FILE [GAMES]|hard [FILE] [both|literal] "
+        "[--limit SECONDS]]\n\n"
+        "  fast (default)  the bench suite through the brain's search: per-position figures,\n"
+        "                  totals and a signature of all moves, nodes, solver calls and records\n"
+        "  literal         the same through the reference search\n"
+        "  both            both searches side by side; exit 1 if a move or generator state "
+        "differs\n"
+        "  replay FILE [GAMES]\n"
+        "                  both searches on every position of the games in FILE (one game a "
+        "line,\n"
+        "                  \"x,y x,y ...\", as match.py --moves-out writes them)\n"
+        "  hard [FILE] [both|literal] [--limit SECONDS]\n"
+        "                  a fresh think on each position of the hard suite FILE, by default\n"
+        "                  %s;\n"
+        "                  with both, the reference too where the suite says it finishes, "
+        "compared;\n"
+        "                  with literal, the reference alone. Without FILE each position gets "
+        "%d s,\n"
+        "                  with FILE no limit unless --limit is given; a position not finished "
+        "in\n"
+        "                  time is named and left out of the totals\n\n"
+        "examples:\n"
+        "  %s both\n"
+        "  %s hard\n"
+        "  %s hard bench/hard_suite.txt --limit 10\n",
+        program, QUINTET_HARD_SUITE, kDefaultHardLimit, program, program, program);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     std::string_view mode = argc > 1 ? argv[1] : "fast";
+    if (mode == "--help" || mode == "-h") return help(argv[0]);
     if (mode == "hard") {
+        std::vector<std::string_view> words;
+        int limit = -1;
+        for (int i = 2; i < argc; ++i) {
+            if (std::string_view(argv[i]) != "--limit") {
+                words.push_back(argv[i]);
+                continue;
+            }
+            char* end = nullptr;
+            long seconds = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : -1;
+            if (end == nullptr || *end != '\0' || seconds < 0 || seconds > 86400)
+                return usage(argv[0]);
+            limit = static_cast<int>(seconds);
+            ++i;
+        }
         // "hard both" takes the default suite, as "hard FILE both" takes FILE.
-        std::string_view last = argv[argc - 1];
-        bool searches = argc > 2 && (last == "both" || last == "literal");
-        std::string path = argc > (searches ? 3 : 2) ? argv[2] : QUINTET_HARD_SUITE;
-        return quintet::hard(path, searches ? last : "fast");
+        quintet::HardMode searches = quintet::HardMode::Fast;
+        if (!words.empty() && (words.back() == "both" || words.back() == "literal")) {
+            searches =
+                words.back() == "both" ? quintet::HardMode::Both : quintet::HardMode::Literal;
+            words.pop_back();
+        }
+        if (words.size() > 1) return usage(argv[0]);
+        std::string path = words.empty() ? QUINTET_HARD_SUITE : std::string(words[0]);
+        if (limit < 0) limit = words.empty() ? kDefaultHardLimit : 0;
+        return quintet::hard(path, searches, limit);
     }
     if (mode == "replay" && argc > 2)
         return quintet::replay(argv[2], argc > 3 ? std::atoi(argv[3]) : 1 << 30);
-    if (mode != "fast" && mode != "literal" && mode != "both") {
-        std::fprintf(
-            stderr,
-            "usage: %s [fast|literal|both|replay FILE [GAMES]|hard [FILE] [both|literal]]\n",
-            argv[0]);
-        return 2;
-    }
+    if (mode != "fast" && mode != "literal" && mode != "both") return usage(argv[0]);
     return quintet::run(mode);
 }

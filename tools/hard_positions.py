@@ -22,10 +22,17 @@ Other modes:
             max/percentiles
   summary   print the figures of the runs in a directory
 
-Examples:
-  tools/hard_positions.py games --games 20000 --workers 12 --seed 1
-  tools/hard_positions.py climb --from build/gen/hard-runs --chains 48
-  tools/hard_positions.py suite --runs build/gen/hard-runs --out bench/hard_suite.txt
+Examples, in order (the generators write to build/gen/hard-runs; without
+--brain they run build/gen/pbrain-frozen, a copy of the brain kept fixed for
+the length of a search, made with
+cp build/release/pbrain-quintet build/gen/pbrain-frozen):
+  tools/hard_positions.py games --brain build/release/pbrain-quintet \\
+      --games 20000 --workers 12 --seed 1
+  tools/hard_positions.py climb --brain build/release/pbrain-quintet \\
+      --from build/gen/hard-runs --chains 48 --minutes 10
+  tools/hard_positions.py suite --brain build/release/pbrain-quintet \\
+      --runs build/gen/hard-runs --out build/gen/hard_suite.txt \\
+      --bench build/release/bench/quintet_bench
   tools/hard_positions.py time --brain build/release/pbrain-quintet bench/hard_suite.txt
 """
 

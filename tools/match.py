@@ -6,11 +6,15 @@ and talks to it over its stdin/stdout with the usual manager commands
 (START, INFO, BEGIN, TURN, BOARD, ABOUT, END) on a 20x20 board, where five or
 more stones in a row win.
 
-Example:
+Examples:
+  python3 tools/match.py \\
+      --engine1 build/release/pbrain-quintet --engine2 random-near \\
+      --games 200 --workers 4 --quiet
   python3 tools/match.py \\
       --engine1 build/release/pbrain-quintet \\
-      --engine2 "wine64 build/mingw64/pbrain-quintet64.exe" \\
+      --engine2 "/usr/lib/wine/wine64 build/mingw64/pbrain-quintet64.exe" \\
       --games 4 --openings random --opening-stones 4 --seed 7 --show-board
+  (Debian 12's wine64 package puts its loader in /usr/lib/wine, not on the PATH.)
 
 Each engine command is split like a shell command line (no shell is run).
 The command "random-near" is a player built into the driver instead: it
@@ -66,8 +70,11 @@ Output
   each move; "n/a" where it cannot be read, e.g. under wine or for the
   built-in player).  --quiet prints the totals and what went wrong in games
   with a fault.  --show-board draws each final board (X = engine1,
-  O = engine2, x across, y down) with its move list.  --moves-out FILE writes one line per game: every stone in order,
-  then "# result"; runs that played the same games give the same file.
+  O = engine2, x across, y down, the winning five in parentheses) with its
+  move list.  --show-game draws it with each move's think time and each
+  engine's time per move, and prints nothing else.  --moves-out FILE writes
+  one line per game: every stone in order, then "# result"; runs that
+  played the same games give the same file.
 
 Workers
   --workers N plays the games in N worker processes, each with its own pair
@@ -161,6 +168,22 @@ class Board:
                     cx, cy = cx + sign * dx, cy + sign * dy
             best = max(best, length)
         return best
+
+    def five_through(self, x: int, y: int) -> list[tuple[int, int]]:
+        """The cells of a line of five or more through the stone at (x, y); [] if none."""
+        colour = self.get(x, y)
+        if colour == EMPTY:
+            return []
+        for dx, dy in DIRECTIONS:
+            line = [(x, y)]
+            for sign in (1, -1):
+                cx, cy = x + sign * dx, y + sign * dy
+                while self.inside(cx, cy) and self.get(cx, cy) == colour:
+                    line.append((cx, cy))
+                    cx, cy = cx + sign * dx, cy + sign * dy
+            if len(line) >= 5:
+                return sorted(line)
+        return []
 
     def is_five(self, x: int, y: int) -> bool:
         """True when the stone at (x, y) is part of five or more in a row."""
@@ -875,32 +898,59 @@ def fmt_ms(ms: float | None) -> str:
     return "-" if ms is None else f"{ms:.1f}"
 
 
-def board_picture(game: Game) -> str:
+def board_picture(game: Game, times: bool = False) -> str:
+    """The final board, the winning five in ( ), the last stone in [ ], and the moves; with
+    `times`, each move's think time too."""
     board = Board()
     for x, y, who in game.stones:
         board.place(x, y, who + 1)
     last = game.stones[-1][:2] if game.stones else None
+    five = set(board.five_through(*last)) if last and game.reason == FIVE else set()
     lines = [f"game {game.number}: x across, y down; X = engine1, O = engine2, "
-             f"[ ] = last stone",
+             f"[ ] = last stone" + (", ( ) = the winning five" if five else ""),
              "    " + "".join(f"{x:>3}" for x in range(SIZE))]
     for y in range(SIZE):
         row = ""
         for x in range(SIZE):
             mark = MARKS[board.get(x, y)]
-            row += f"[{mark}]" if (x, y) == last else f" {mark} "
+            if (x, y) == last:
+                row += f"[{mark}]"
+            elif (x, y) in five:
+                row += f"({mark})"
+            else:
+                row += f" {mark} "
         lines.append(f"{y:>4} {row}".rstrip())
     k = len(game.opening)
     if k:
         lines.append("opening: " + " ".join(
             f"{MARKS[who + 1]} {x},{y}" for x, y, who in game.stones[:k]))
+    # game.times holds one entry per move played after the opening, in order.
     played = [f"{n}.{MARKS[who + 1]} {x},{y}"
+              + (f" {game.times[n - 1][1]:.1f} ms" if times and n <= len(game.times) else "")
               for n, (x, y, who) in enumerate(game.stones[k:], 1)]
-    lines.append("moves:" + ("" if played else " none"))
-    for start in range(0, len(played), 10):
-        lines.append("  " + "  ".join(played[start:start + 10]))
+    per_line = 5 if times else 10
+    if times:
+        played = [f"{entry:<19}" for entry in played]
+    lines.append("moves" + (" and think times" if times else "") + ":"
+                 + ("" if played else " none"))
+    for start in range(0, len(played), per_line):
+        lines.append(("  " + "  ".join(played[start:start + per_line])).rstrip())
     lines.append(f"result: {game.result} ({game.reason})"
                  + (f": {game.detail}" if game.detail else ""))
+    if five:
+        lines.append("five: " + " ".join(f"{x},{y}" for x, y in sorted(five)))
     return "\n".join(lines)
+
+
+def game_times(game: Game) -> str:
+    """Each engine's moves of one game, with their median and slowest think time."""
+    parts = []
+    for i, name in enumerate(NAMES):
+        mine = [ms for who, ms in game.times if who == i]
+        if mine:
+            parts.append(f"{name} {len(mine)} moves, median {statistics.median(mine):.1f} ms, "
+                         f"slowest {max(mine):.1f} ms")
+    return "time per move: " + ("; ".join(parts) if parts else "no move")
 
 
 def moves_line(game: Game) -> str:
@@ -1032,6 +1082,9 @@ def parse_args(argv: list[str] | None) -> argparse.Namespace:
     p.add_argument("--reuse", action="store_true",
                    help="keep the processes from game to game (START each game)")
     p.add_argument("--show-board", action="store_true", help="draw each final board")
+    p.add_argument("--show-game", action="store_true",
+                   help="draw each final board with each move's think time and each "
+                        "engine's time per move, instead of the tables")
     p.add_argument("--moves-out", metavar="FILE", help="write each game's stones")
     p.add_argument("--quiet", action="store_true", help="print the totals only")
     p.add_argument("--verbose", action="store_true",
@@ -1083,6 +1136,10 @@ def main(argv: list[str] | None = None) -> int:
         if moves_out:
             moves_out.write(moves_line(game) + "\n")
             moves_out.flush()
+        if args.show_game:
+            print(board_picture(game, times=True), flush=True)
+            print(game_times(game) + "\n", flush=True)
+            return
         if not args.quiet:
             print(f"game {game.number}/{args.games}: {NAMES[game.starter]} started, "
                   f"{game.result} ({game.reason}) after "
@@ -1111,6 +1168,8 @@ def main(argv: list[str] | None = None) -> int:
             moves_out.close()
     seconds = time.perf_counter() - started
 
+    if args.show_game:
+        return 1 if any(g.faulty for g in results) and not args.allow_losses else 0
     if not args.quiet:
         for i, command in enumerate(pool.commands):
             about = f"  [{pool.about[i]}]" if pool.about[i] else ""

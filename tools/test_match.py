@@ -166,6 +166,9 @@ class JudgeTest(unittest.TestCase):
                 # and from the middle.
                 self.assertEqual(any(board.is_five(x, y) for x, y in xs), expected)
                 self.assertEqual(all(board.is_five(x, y) for x, y in xs), expected)
+                # The cells that the board picture marks as the winning line.
+                for x, y in xs:
+                    self.assertEqual(board.five_through(x, y), sorted(xs) if expected else [])
 
     def test_full_board(self):
         board = match.Board()
