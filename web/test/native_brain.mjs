@@ -17,8 +17,8 @@ export function nativeBrainPath() {
 }
 
 export class NativeBrain {
-    constructor(path = nativeBrainPath()) {
-        this.child = spawn(path, [], { stdio: ["pipe", "pipe", "inherit"] });
+    constructor(path = nativeBrainPath(), args = []) {
+        this.child = spawn(path, args, { stdio: ["pipe", "pipe", "inherit"] });
         this.buffered = "";
         this.waiting = [];
         this.lines = [];
