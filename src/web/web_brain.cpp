@@ -164,10 +164,11 @@ EMSCRIPTEN_KEEPALIVE const char* quintet_send(const char* lines) {
 }
 
 // The root depth of the brain's later replies: the page's easier opponents search 2 or 4 plies,
-// the brain's own depth is the default. A depth out of 1 to that default is refused, and the
-// depth is kept as it was. Returns the depth in force.
+// and 0 restores the brain's own depth. Any other depth out of 1 to the brain's own is refused,
+// and the depth is kept as it was. Returns the depth in force.
 EMSCRIPTEN_KEEPALIVE int quintet_set_depth(int depth) {
     WebBrain& brain = webBrain();
+    if (depth == 0) depth = quintet::kRootDepth;
     if (depth >= 1 && depth <= quintet::kRootDepth) brain.engine.searchDepth = depth;
     return brain.engine.searchDepth;
 }
