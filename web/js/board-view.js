@@ -70,6 +70,13 @@ export class BoardView {
         container.addEventListener("pointerdown", (event) => {
             this.lastPointer = { type: event.pointerType, time: event.timeStamp };
         });
+        // A mouse over a cell previews the stone a click plays; a finger's touch does not, as
+        // its tap shows the stone until a second tap.
+        container.addEventListener("pointerover", (event) => {
+            const cell = event.target.closest(".cell");
+            if (cell && event.pointerType === "mouse") cell.classList.add("hover");
+        });
+        container.addEventListener("pointerout", (event) => event.target.closest(".cell")?.classList.remove("hover"));
         container.addEventListener("keydown", (event) => this.onKey(event));
         this.updateTabStop();
     }

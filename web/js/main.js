@@ -67,8 +67,8 @@ function describeAnalysis(board) {
         return `Quintet's ${reply.x},${reply.y} forces a win by fours: ${cells}.`;
     }
     if (seen.value === null) return `Quintet's ${reply.x},${reply.y}: no search needed, ${formatMs(reply.ms)} ms.`;
-    const nodes = seen.nodes.toLocaleString("en");
-    return `Quintet's ${reply.x},${reply.y}${strength}: root value ${seen.value}, ${nodes} nodes, ${formatMs(reply.ms)} ms.`;
+    const nodes = `${seen.nodes.toLocaleString("en")} node${seen.nodes === 1 ? "" : "s"}`;
+    return `Quintet's ${reply.x},${reply.y}${strength}: root value ${seen.value}, ${nodes}, ${formatMs(reply.ms)} ms.`;
 }
 
 function renderMoves() {

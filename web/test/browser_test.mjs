@@ -69,7 +69,7 @@ test("a whole game the player starts: the native brain's replies, the five and t
         assert.deepEqual(shown.marked("vcf"), tagged ? [[last.x, last.y]] : []);
         if (tagged) assert.deepEqual(candidates, []);
         // The analysis of a searched reply gives the root's value, nodes and time.
-        if (!tagged) assert.match(shown.analysis, new RegExp(`^Quintet's ${last.x},${last.y}: (root value -?\\d+, [\\d,]+ nodes|no search needed).* ms\\.$`));
+        if (!tagged) assert.match(shown.analysis, new RegExp(`^Quintet's ${last.x},${last.y}: (root value -?\\d+, [\\d,]+ nodes?|no search needed).* ms\\.$`));
         if (candidates.length) {
             ++shaded;
             assert.ok(candidates.some(([x, y]) => x === last.x && y === last.y), `${last.x},${last.y} not shaded`);
