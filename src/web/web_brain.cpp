@@ -17,8 +17,9 @@
 
 namespace {
 
-// Room for a BOARD block of every cell with a margin, and for every candidate of a board; the
-// buffers are reserved once, so a call that thinks allocates nothing.
+// Room for a BOARD block of every cell with a margin, and for every candidate of a board or a
+// forced-win line over every cell (at most 400 cells of 6 characters); the buffers are
+// reserved once, so a call that thinks allocates nothing.
 constexpr std::size_t kTextCapacity = 16 * 1024;
 
 struct WebBrain {
