@@ -364,15 +364,19 @@ function loadLink() {
 
 // Who starts: on an empty board at once; otherwise for the next game, and the page says so.
 function starterChanged() {
-    const note = $("starter-note");
     if (game.moves.length === 0 && !thinking && loaded && !failed) {
-        note.hidden = true;
+        $("starter-note").hidden = true;
         newGame();
         return;
     }
+    showStarterNote();
+    save();
+}
+
+function showStarterNote() {
+    const note = $("starter-note");
     note.hidden = starterChoice() === game.brainStarts;
     note.textContent = `For the next game: ${starterChoice() ? "Quintet" : "you"} will play black. New game starts it.`;
-    save();
 }
 
 function onKey(event) {
@@ -403,6 +407,7 @@ document.addEventListener("keydown", onKey);
 addEventListener("hashchange", () => loaded && !thinking && !failed && loadLink());
 
 restore();
+showStarterNote();
 const brain = new Brain(startWorker(import.meta.url));
 brain.ready.then(
     async () => {
