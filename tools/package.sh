@@ -1,7 +1,8 @@
 #!/bin/sh
 # Packs the release archive build/quintet-1.0.zip: the Linux brain, both Windows brains, all
-# three stripped, the board page with its WebAssembly module (web/, ready for a static host),
-# the README and the LICENSE. The Windows brains need the MinGW-w64 cross compilers and the
+# three stripped, the board page built into one file with its WebAssembly module
+# (web/index.html, which plays when opened from the unpacked folder and on a static host), the
+# README and the LICENSE. The Windows brains need the MinGW-w64 cross compilers and the
 # module Debian's emscripten (see the README).
 # Usage: tools/package.sh [Linux brain]   (without it, the release preset is built first)
 set -eu
@@ -27,8 +28,9 @@ cp build/mingw64/pbrain-quintet64.exe build/mingw32/pbrain-quintet.exe README.md
 strip "$staging/pbrain-quintet"
 x86_64-w64-mingw32-strip "$staging/pbrain-quintet64.exe"
 i686-w64-mingw32-strip "$staging/pbrain-quintet.exe"
-# The page as a static host serves it: no tests, no npm packages.
-cp -r web/index.html web/style.css web/js web/module "$staging/web/"
+# The page in one file: a browser opens it from the folder, where it loads no module script
+# and starts no worker from a file; no tests, no npm packages.
+cp build/wasm/page/index.html "$staging/web/"
 (cd build/package && cmake -E tar cf ../quintet-1.0.zip --format=zip quintet-1.0)
 echo "package: build/quintet-1.0.zip"
 cmake -E tar tf build/quintet-1.0.zip

@@ -44,6 +44,9 @@ class Engine {
     // Chooses the move of move.colour without changing the board; false on a full board.
     bool think(Move& move);
 
+    // The search's state after the latest think, read by the board page's analysis.
+    const Search& search() const { return *search_; }
+
     Position position;
     int ownColour = 1;
     int boardSize = 20;

@@ -650,6 +650,7 @@ void clearSearch(Search& search) {
     clearVcfSolver(search.vcf);
     search.vcfRecordsBeforeReply = kVcfRecordsBeforeReply;
     search.counters = {};
+    search.rootValue = 0;
 }
 
 int negamax(Search& search, int depth, int colour, Move* best) {
@@ -676,7 +677,7 @@ int negamax(Search& search, int depth, int colour, Move* best) {
 bool think(Search& search, Move& move, int rootDepth) {
     if (findVcf(search.vcf, *search.position, move.colour, &move)) return true;
     Move chosen{-1, -1, move.colour};
-    negamax(search, rootDepth, move.colour, &chosen);
+    search.rootValue = negamax(search, rootDepth, move.colour, &chosen);
     if (chosen.x < 0) return false;
     move = chosen;
     return true;

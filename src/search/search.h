@@ -66,6 +66,7 @@ struct Search {
     VcfSolver vcf;
     int64_t vcfRecordsBeforeReply;  // kVcfRecordsBeforeReply but in tests
     SearchCounters counters;        // nodes only; the solver counts its own work
+    int rootValue;                  // the root's value in the latest think that searched
 };
 
 // Empties the tables and the solver's memos; their entries stay valid from one move and one

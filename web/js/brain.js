@@ -1,7 +1,15 @@
 // The page's side of the brain: one worker, one request at a time, each answered by a promise.
+// The worker is the file beside this one, or, in the page built into one file, a Blob of the
+// source that page carries, since a browser starts no worker from a file:// address.
+export function startWorker(pageUrl) {
+    const source = globalThis.quintetWorkerSource;
+    if (source) return new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+    return new Worker(new URL("brain-worker.js", pageUrl));
+}
+
 export class Brain {
-    constructor(workerUrl) {
-        this.worker = new Worker(workerUrl);
+    constructor(worker) {
+        this.worker = worker;
         this.pending = new Map();
         this.nextId = 1;
         this.ready = new Promise((resolve, reject) => {
@@ -13,7 +21,10 @@ export class Brain {
                     this.pending.delete(data.id);
                 }
             });
-            this.worker.addEventListener("error", (event) => reject(new Error(event.message)));
+            this.worker.addEventListener("error", (event) => {
+                event.preventDefault();
+                reject(new Error(event.message || "the brain's worker did not start"));
+            });
         });
     }
 
@@ -28,23 +39,35 @@ export class Brain {
         );
     }
 
-    // The reply lines to whole command lines, and the brain's time for them in milliseconds.
-    send(text) {
-        return this.request({ kind: "send", text });
+    // The reply lines to whole command lines, searched at `depth` plies (the brain's own depth
+    // when left out), and the brain's time for them in milliseconds.
+    send(text, depth = 0) {
+        return this.request({ kind: "send", text, depth });
     }
 
-    // What the root weighed before the brain's reply on (x, y): the forced-win move, if any, and
-    // the candidate cells.
+    // What the root weighed before the brain's reply on (x, y): the forced-win line, if any (the
+    // reply first), else the candidate cells, and the root's value and nodes when it searched.
     async thinking(x, y) {
         const { text } = await this.request({ kind: "thinking", x, y });
-        const cells = (words) => words.map((word) => word.split(",").map(Number));
-        const [vcfLine = "", candidateLine = ""] = text.split("\n");
-        const vcf = vcfLine.split(" ").slice(1);
-        return {
-            vcf: vcf[0] === "none" || vcf.length === 0 ? null : cells(vcf)[0],
-            candidates: cells(candidateLine.split(" ").slice(1)),
-        };
+        return parseThinking(text);
     }
+}
+
+// The module's look at a reply: "vcf x,y ..." or "vcf none", "candidates x,y ...", "search
+// value V nodes N".
+export function parseThinking(text) {
+    const cells = (words) => words.map((word) => word.split(",").map(Number));
+    const seen = { line: null, candidates: [], value: null, nodes: null };
+    for (const row of text.split("\n")) {
+        const [head, ...words] = row.split(" ");
+        if (head === "vcf" && words[0] !== "none" && words.length) seen.line = cells(words);
+        else if (head === "candidates") seen.candidates = cells(words);
+        else if (head === "search") {
+            seen.value = Number(words[1]);
+            seen.nodes = Number(words[3]);
+        }
+    }
+    return seen;
 }
 
 // The cell of a move reply "x,y", or null for any other line (an ERROR line).

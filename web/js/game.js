@@ -1,5 +1,6 @@
 // The game as the page keeps it: the moves in order, whose turn it is, the five or the full
-// board that ends it, and the texts sent to the brain or exported from it. No DOM here.
+// board that ends it, the game up to any of its moves, and the texts sent to the brain,
+// exported, imported and carried by a link. No DOM here.
 export const SIZE = 20;
 export const PLAYER = "player";
 export const BRAIN = "brain";
@@ -83,10 +84,19 @@ export class Game {
         return true;
     }
 
-    // The game as a manager resends it: every stone in move order, 1 for the brain's own and 2
-    // for its opponent's.
-    boardBlock() {
-        const lines = this.moves.map((m) => `${m.x},${m.y},${m.by === BRAIN ? 1 : 2}\n`);
+    // The game up to its first `count` moves, the later ones dropped; each move keeps what the
+    // page noted on it.
+    prefix(count) {
+        const game = new Game(this.brainStarts);
+        for (const move of this.moves.slice(0, count)) game.play(move.x, move.y, move.by, move);
+        return game;
+    }
+
+    // The game as a manager resends it: every stone in move order, 1 for the stones of `own` (the
+    // brain's by default; the player's when the brain is asked for the player's move) and 2 for
+    // the others. The brain then plays the colour to move.
+    boardBlock(own = BRAIN) {
+        const lines = this.moves.map((m) => `${m.x},${m.y},${m.by === own ? 1 : 2}\n`);
         return `BOARD\n${lines.join("")}DONE\n`;
     }
 
@@ -94,4 +104,47 @@ export class Game {
     exportText() {
         return this.moves.map((m) => `${m.x},${m.y}`).join(" ");
     }
+}
+
+// The game of `cells` ([x, y] in move order, black first), or an Error that names the first
+// cell that cannot be played: off the board, taken, or after the game's end.
+export function gameOf(cells, brainStarts) {
+    const game = new Game(brainStarts);
+    for (const [i, [x, y]] of cells.entries()) {
+        if (!game.play(x, y, game.toMove)) {
+            const why = !inside(x, y) ? "is off the board" : game.over ? "comes after the end" : "is taken";
+            return new Error(`move ${i + 1}, ${x},${y}, ${why}`);
+        }
+    }
+    return game;
+}
+
+// The cells of a move text: the export line ("x,y x,y ..."), or any list of x,y pairs split by
+// spaces, new lines, commas or semicolons, with brackets or parentheses around the pairs if
+// they like. An Error for any other text.
+export function parseMoves(text) {
+    const cells = [];
+    const rest = text.replace(/[[(]?\s*(\d+)\s*,\s*(\d+)\s*[\])]?/g, (_, x, y) => {
+        cells.push([Number(x), Number(y)]);
+        return " ";
+    });
+    const stray = /[^\s,;[\]]/.exec(rest);
+    if (stray) return new Error(`"${stray[0]}" is not part of a move: write moves as x,y`);
+    return cells;
+}
+
+// The link's part after "#": the moves as "moves=x,y;x,y;...", and "first=brain" when the
+// brain has black.
+export function linkFragment(game) {
+    const moves = game.moves.map((m) => `${m.x},${m.y}`).join(";");
+    return `moves=${moves}${game.brainStarts ? "&first=brain" : ""}`;
+}
+
+// The game a link's fragment carries, null when it carries none, or an Error.
+export function gameOfFragment(fragment) {
+    const fields = new URLSearchParams(fragment.replace(/^#/, ""));
+    if (!fields.has("moves")) return null;
+    const cells = parseMoves(fields.get("moves"));
+    if (cells instanceof Error) return cells;
+    return gameOf(cells, fields.get("first") === "brain");
 }

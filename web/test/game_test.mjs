@@ -1,8 +1,9 @@
 // The page's game rules without a browser: which runs end a game, which moves are refused, what
-// undo takes back, and the texts sent to the brain and exported.
+// undo takes back, a game cut short, the texts sent to the brain and exported, and the move
+// texts and links read back.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
-import { BRAIN, Game, PLAYER, SIZE } from "../js/game.js";
+import { BRAIN, Game, PLAYER, SIZE, gameOf, gameOfFragment, linkFragment, parseMoves } from "../js/game.js";
 
 // Plays "x,y" cells in turn from the starter; returns the game.
 function played(cells, brainStarts = false) {
@@ -96,4 +97,87 @@ test("the board block lists the brain's stones as 1 and the player's as 2, in mo
     const game = played("9,9 9,10 10,10", true);
     assert.equal(game.boardBlock(), "BOARD\n9,9,1\n9,10,2\n10,10,1\nDONE\n");
     assert.equal(game.exportText(), "9,9 9,10 10,10");
+});
+
+test("a game cut to its first moves drops the later ones, the end included", () => {
+    const won = played("0,0 0,5 1,0 1,5 2,0 2,5 3,0 3,5 4,0", true);
+    const cut = won.prefix(4);
+    assert.equal(cut.exportText(), "0,0 0,5 1,0 1,5");
+    assert.equal(cut.result, null);
+    assert.equal(cut.toMove, BRAIN);
+    assert.equal(cut.at(2, 0), null);
+    assert.equal(won.prefix(9).result.winner, BRAIN);
+    assert.equal(won.moves.length, 9, "the game cut from is kept whole");
+});
+
+test("a hint's board block lists the player's stones as 1", () => {
+    assert.equal(played("9,9 9,10").boardBlock(PLAYER), "BOARD\n9,9,1\n9,10,2\nDONE\n");
+});
+
+describe("move texts read back", () => {
+    const cases = [
+        { name: "the export line", text: "9,9 10,10 11,9", cells: [[9, 9], [10, 10], [11, 9]] },
+        { name: "one move a line, with spaces and CR LF", text: " 9, 9\r\n10 ,10\n", cells: [[9, 9], [10, 10]] },
+        { name: "pairs in brackets, split by commas", text: "[9,9], [10,10], (11,9)", cells: [[9, 9], [10, 10], [11, 9]] },
+        { name: "a link's semicolons", text: "9,9;10,10", cells: [[9, 9], [10, 10]] },
+        { name: "nothing at all", text: "  ", cells: [] },
+        { name: "a word", text: "9,9 pass", error: /"p" is not part of a move/ },
+        { name: "a lone number", text: "9,9 10", error: /"1" is not part of a move/ },
+        { name: "a negative cell", text: "-1,3", error: /"-"/ },
+    ];
+    for (const { name, text, cells, error } of cases) {
+        test(name, () => {
+            const read = parseMoves(text);
+            if (error) assert.match(read.message, error);
+            else assert.deepEqual(read, cells);
+        });
+    }
+});
+
+describe("a game of cells", () => {
+    const cases = [
+        { name: "off the board", cells: [[9, 9], [20, 3]], error: "move 2, 20,3, is off the board" },
+        { name: "on a stone", cells: [[9, 9], [9, 9]], error: "move 2, 9,9, is taken" },
+        { name: "after a five", cells: "0,0 0,5 1,0 1,5 2,0 2,5 3,0 3,5 4,0 9,9", error: "move 10, 9,9, comes after the end" },
+    ];
+    for (const { name, cells, error } of cases) {
+        test(`is refused with the move that is ${name}`, () => {
+            const list = typeof cells === "string" ? cells.split(" ").map((c) => c.split(",").map(Number)) : cells;
+            assert.equal(gameOf(list, false).message, error);
+        });
+    }
+
+    test("gives black to the starter and the turn to the side to move", () => {
+        const game = gameOf([[9, 9], [9, 10], [10, 10]], true);
+        assert.deepEqual(game.moves.map((m) => m.by), [BRAIN, PLAYER, BRAIN]);
+        assert.equal(game.toMove, PLAYER);
+    });
+});
+
+describe("a link", () => {
+    test("carries the moves and who has black, and reads back as the same game", () => {
+        for (const brainStarts of [false, true]) {
+            const game = played("9,9 10,10 8,8", brainStarts);
+            const fragment = linkFragment(game);
+            const back = gameOfFragment(`#${fragment}`);
+            assert.equal(back.exportText(), game.exportText());
+            assert.equal(back.brainStarts, brainStarts, fragment);
+        }
+        assert.equal(linkFragment(played("9,9 10,10")), "moves=9,9;10,10");
+    });
+
+    const cases = [
+        { name: "without moves carries no game", fragment: "#other=1", result: null },
+        { name: "with an empty list carries an empty game", fragment: "#moves=", moves: "" },
+        { name: "with a bad move is an error", fragment: "#moves=9,9;x", error: /"x"/ },
+        { name: "with a taken cell is an error", fragment: "#moves=9,9;9,9", error: /is taken/ },
+    ];
+    for (const { name, fragment, result, moves, error } of cases) {
+        test(name, () => {
+            const read = gameOfFragment(fragment);
+            if (error) assert.match(read.message, error);
+            else if (moves !== undefined) assert.equal(read.exportText(), moves);
+            else assert.equal(read, result);
+        });
+    }
 });

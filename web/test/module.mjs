@@ -9,7 +9,8 @@ const root = fileURLToPath(new URL("../..", import.meta.url));
 // QUINTET_MODULE names the folder of quintet.js and quintet.wasm; the wasm preset's by default.
 export const moduleDir = process.env.QUINTET_MODULE || `${root}build/wasm`;
 
-// A fresh module: its replies to command lines, and its look at what weighed before a reply.
+// A fresh module: its replies to command lines, its look at what weighed before a reply, and
+// the depth of its search (0 for the brain's own).
 export async function loadModule(dir = moduleDir) {
     const require = createRequire(import.meta.url);
     const createQuintet = require(`${dir}/quintet.js`);
@@ -19,6 +20,7 @@ export async function loadModule(dir = moduleDir) {
     return {
         send: module.cwrap("quintet_send", "string", ["string"]),
         thinking: module.cwrap("quintet_thinking", "string", ["number", "number"]),
+        setDepth: module._quintet_set_depth,
     };
 }
 

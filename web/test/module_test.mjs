@@ -1,9 +1,11 @@
 // The WebAssembly module in node against the native brain: the same replies to the bench
-// suite's positions and to a game's command lines, errors included, and a look at the thinking
-// that agrees with each reply. Run on the release module and on a sanitizer build of it.
+// suite's positions and to a game's command lines, errors included, a look at the thinking
+// that agrees with each reply, and the easier opponents' replies against the reference search
+// at their depth. Run on the release module and on a sanitizer build of it.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { NativeBrain } from "./native_brain.mjs";
+import { Game, gameOf } from "../js/game.js";
+import { NativeBrain, referenceBrain } from "./native_brain.mjs";
 import { benchSuite, boardBlock, loadModule, moduleDir } from "./module.mjs";
 
 let brain;
@@ -73,4 +75,90 @@ test("thinking is empty where the brain has no stone", () => {
     for (const [x, y] of [[11, 11], [0, 0], [-1, 3], [3, 20]]) {
         assert.equal(brain.thinking(x, y), "", `${x},${y}`);
     }
+});
+
+// A game of TURNs from START: the module's and the brain's replies, each move after the first
+// on a cell beside the reply before, so the game stays lively and never lands on a stone.
+async function playTurns(module, other, turns) {
+    const lines = ["START 20\n", "TURN 9,9\n"];
+    for (const line of lines) assert.equal(module.send(line), await other.ask(line), line);
+    for (let i = 0, last = "9,9"; i < turns; ++i) {
+        const reply = module.send(`TURN ${last}\n`);
+        assert.equal(reply, await other.ask(`TURN ${last}\n`), `turn ${i}`);
+        const [x, y] = reply.trim().split(",").map(Number);
+        last = `${Math.min(19, x + 1)},${y === 0 ? 1 : y - 1}`;
+    }
+}
+
+describe("an easier opponent replies as the reference search at its depth", () => {
+    for (const depth of [2, 4]) {
+        test(`depth ${depth}: every bench position and a game`, async () => {
+            const easier = await loadModule();
+            assert.equal(easier.setDepth(depth), depth);
+            const reference = referenceBrain(depth);
+            try {
+                for (const position of benchSuite()) {
+                    const commands = boardBlock(position.moves);
+                    assert.equal(easier.send(commands), await reference.ask(commands), position.name);
+                }
+                await playTurns(easier, reference, 12);
+            } finally {
+                await reference.close();
+            }
+        });
+    }
+
+    // The full depth's reference is slow on crowded boards, which the native brain's own test
+    // covers; a game is enough to show that depth 0 restores it after an easier one.
+    test("depth 0 after an easier depth is the brain's own: a game as the reference at 6", async () => {
+        const module = await loadModule();
+        module.setDepth(2);
+        assert.equal(module.setDepth(0), 6);
+        const reference = referenceBrain(6);
+        try {
+            await playTurns(module, reference, 8);
+        } finally {
+            await reference.close();
+        }
+    });
+
+    test("a depth out of range is refused and the depth kept", async () => {
+        const module = await loadModule();
+        assert.equal(module.setDepth(4), 4);
+        for (const depth of [-1, 7, 100]) assert.equal(module.setDepth(depth), 4, String(depth));
+    });
+});
+
+describe("the forced-win line, played out, is legal and ends in the brain's five", () => {
+    const crowded = benchSuite().find((position) => position.name === "crowded 100 stones");
+    const cases = [
+        { name: "a double four at once", moves: "5,5 4,5 6,5 8,9 7,5 15,15 8,6 15,17 8,7 17,15 8,8 17,17" },
+        { name: "fours on three lines", moves: "5,5 4,5 6,5 9,9 7,5 15,15 9,7 15,17 10,7 17,15 11,7 12,7 6,6 17,17" },
+        { name: "a crowded bench position", moves: crowded.moves.join(" ") },
+    ];
+    for (const { name, moves } of cases) {
+        test(name, () => {
+            const cells = moves.split(" ");
+            const reply = brain.send(boardBlock(cells)).trim();
+            const { vcf } = thinkingAt(reply);
+            assert.equal(vcf, reply);
+            const [x, y] = reply.split(",").map(Number);
+            const line = brain.thinking(x, y).trim().split(" ").slice(1);
+            assert.ok(line.length >= 3 && line.length % 2 === 1, line.join(" "));
+            // Replayed from the position, black first, every step is legal and only the last
+            // makes five, for the side of the line's first move.
+            const game = gameOf([...cells, ...line].map((cell) => cell.split(",").map(Number)), false);
+            assert.ok(game instanceof Game, String(game));
+            assert.equal(game.result?.winner, game.moves[cells.length].by);
+            assert.equal(gameOf([...cells, ...line.slice(0, -1)].map((c) => c.split(",").map(Number)), false).result, null);
+        });
+    }
+});
+
+test("a searched reply tells the root's value and nodes; one without a search does not", () => {
+    brain.send("START 20\n");
+    const begin = brain.send("BEGIN\n").trim();
+    assert.doesNotMatch(brain.thinking(...begin.split(",").map(Number)), /search/);
+    const reply = brain.send(boardBlock(["9,9", "9,10", "10,10", "8,8", "11,11"])).trim();
+    assert.match(brain.thinking(...reply.split(",").map(Number)), /\nsearch value -?\d+ nodes [1-9]\d*\n$/);
 });

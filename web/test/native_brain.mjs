@@ -3,6 +3,7 @@
 // followed by one whose reply is known, and read up to it.
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
+import { dirname } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("../..", import.meta.url));
@@ -16,9 +17,22 @@ export function nativeBrainPath() {
     return path;
 }
 
+// The reference search's command loop at a chosen depth (bench/reference_brain.cpp), built
+// beside the native brain's bench programs; QUINTET_REFERENCE_BRAIN names it elsewhere.
+export function referenceBrainPath() {
+    const path = process.env.QUINTET_REFERENCE_BRAIN || `${dirname(nativeBrainPath())}/bench/quintet_reference_brain`;
+    if (!existsSync(path)) throw new Error(`${path} is missing: build the release preset first`);
+    return path;
+}
+
+// The reference brain answering at `depth` plies, as the page's easier opponent should.
+export function referenceBrain(depth) {
+    return new NativeBrain(referenceBrainPath(), [String(depth)]);
+}
+
 export class NativeBrain {
-    constructor(path = nativeBrainPath()) {
-        this.child = spawn(path, [], { stdio: ["pipe", "pipe", "inherit"] });
+    constructor(path = nativeBrainPath(), args = []) {
+        this.child = spawn(path, args, { stdio: ["pipe", "pipe", "inherit"] });
         this.buffered = "";
         this.waiting = [];
         this.lines = [];

@@ -1,6 +1,6 @@
 // The board page in Debian's chromium, driven by puppeteer-core: the page served by python's
-// http.server from web/, the browser found on PATH (or in CHROMIUM), and helpers that read the
-// board and play on it the way a person does, with clicks and keys.
+// http.server from web/ or opened from a file, the browser found on PATH (or in CHROMIUM), and
+// helpers that read the board and play on it the way a person does, with clicks, keys and taps.
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { delimiter } from "node:path";
@@ -57,9 +57,15 @@ export function launchBrowser() {
     return puppeteer.launch({ executablePath: findChromium(), headless: true, args });
 }
 
-// A page of the board with every console error, page error and failed request recorded.
-export async function openBoard(browser, url, viewport = { width: 1100, height: 800 }) {
-    const page = await browser.newPage();
+export const DESKTOP = { width: 1280, height: 800 };
+export const PHONE = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+export const PHONE_LANDSCAPE = { width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+// A page of the board in a browser context of its own (so its storage starts empty), with every
+// console error, page error and failed request recorded.
+export async function openBoard(browser, url, viewport = DESKTOP) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
     await page.setViewport(viewport);
     const problems = [];
     const watch = (source) => {
@@ -104,6 +110,16 @@ export function readPage(page) {
         return {
             stones: cells.filter((cell) => cell.stone),
             cells,
+            // The text on each stone and ghost stone (move numbers, steps of a forced win).
+            texts: Object.fromEntries(
+                [...document.querySelectorAll(".cell")]
+                    .filter((cell) => cell.firstChild.textContent)
+                    .map((cell) => [`${cell.dataset.x},${cell.dataset.y}`, cell.firstChild.textContent]),
+            ),
+            stepCount: document.getElementById("step-count").textContent,
+            analysis: document.getElementById("analysis").textContent,
+            confirm: document.getElementById("confirm").hidden ? null : document.getElementById("confirm").textContent,
+            importError: document.getElementById("import-error").hidden ? null : document.getElementById("import-error").textContent,
             status: document.getElementById("status").textContent,
             state: document.getElementById("status").dataset.state,
             moves: [...document.querySelectorAll("#moves li")].map((item) => item.textContent),
