@@ -40,8 +40,8 @@ struct MemoEntry {
 };
 
 // The Threats of a line depend on its cells alone, so each walk is remembered, as the keys of
-// its Threats, under the line's index and its 2-bit cell codes, an exact key; 2^14 entries of
-// one cache line each (1 MiB), replaced on collision.
+// its Threats, under the line's index and its 2-bit cell codes, an exact key (row V12 of
+// docs/lemmas.md); 2^14 entries of one cache line each (1 MiB), replaced on collision.
 constexpr int kWalkCacheBits = 14;
 
 struct alignas(64) LineWalk {
