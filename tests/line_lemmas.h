@@ -3,6 +3,10 @@
 // short lines and samples the long ones, tools/line_lemma_check enumerates every content of
 // every length. Rows V5 and S9 of docs/lemmas.md.
 //
+// The shape of a Threat (row V1): both squares of every Threat that a walk lists are empty and
+// fill five consecutive cells with three of its owner's stones. The counter-four check below
+// relies on it, and so checks it on every line it reads.
+//
 // The counter-four property (row V5). A try of the VCF solver puts the attacker's stone on
 // square a and the defender's on square b of one of the attacker's Threats. The reference walks
 // a's four lines with a filled and b still empty, then b's four lines with both filled, and
@@ -63,6 +67,9 @@ struct Example {
 
 struct CounterFourTally {
     int64_t lines = 0;
+    int64_t threats = 0;           // Threats listed by the walks without the stone
+    int64_t malformedThreats = 0;  // of those, the ones whose squares are no pair of the owner's
+    Example firstMalformed;
     int64_t tries = 0;         // (attacker, a, b) checked
     int64_t throughB = 0;      // defender Threats through b after the stone, each checked
     int64_t newElsewhere = 0;  // attacker stones that add a defender Threat through no b
@@ -73,6 +80,9 @@ struct CounterFourTally {
 
     void add(const CounterFourTally& other) {
         lines += other.lines;
+        threats += other.threats;
+        malformedThreats += other.malformedThreats;
+        firstMalformed.take(other.firstMalformed);
         tries += other.tries;
         throughB += other.throughB;
         newElsewhere += other.newElsewhere;
@@ -124,9 +134,22 @@ inline void checkCounterFour(LineContent& line, CounterFourTally& tally) {
             any = true;
         }
     }
-    if (!any) return;
     WalkThreats before, after;
     walkLine(line, before);
+    // Every Threat the walk lists is such a pair of its owner's (row V1).
+    for (int owner = 1; owner <= 2; ++owner) {
+        for (int first = 0; first < line.length; ++first) {
+            uint32_t listed = before.seconds[owner - 1][first];
+            tally.threats += __builtin_popcount(listed);
+            uint32_t malformed = listed & ~squares[owner - 1][first];
+            if (malformed == 0) continue;
+            tally.malformedThreats += __builtin_popcount(malformed);
+            tally.firstMalformed.offer(tally.order, [&] {
+                return describeTry(line, owner, first, __builtin_ctz(malformed));
+            });
+        }
+    }
+    if (!any) return;
     for (int attacker = 1; attacker <= 2; ++attacker) {
         int defender = opponent(attacker);
         const uint32_t* known = before.seconds[defender - 1];

@@ -24,6 +24,8 @@ LineContent lineOf(std::string_view text) {
 }
 
 void expectNoViolation(const CounterFourTally& tally) {
+    EXPECT_EQ(tally.malformedThreats, 0) << tally.firstMalformed.text;
+    EXPECT_GT(tally.threats, 0);
     EXPECT_EQ(tally.violations, 0) << tally.firstViolation.text;
     // The comparison is exercised: defender Threats through b do appear, and a stone does add
     // defender Threats away from b, which is why the property names b.

@@ -59,9 +59,11 @@ long long big(int64_t n) {
 
 void printCounterFour(const char* label, const CounterFourTally& t) {
     std::printf(
-        "%s %lld lines, %lld tries, %lld defender Threats through b checked, %lld attacker "
-        "stones adding a defender Threat elsewhere, %lld violations",
-        label, big(t.lines), big(t.tries), big(t.throughB), big(t.newElsewhere), big(t.violations));
+        "%s %lld lines, %lld Threats listed, %lld not a pair of the owner's, %lld tries, "
+        "%lld defender Threats through b checked, %lld attacker stones adding a defender "
+        "Threat elsewhere, %lld violations",
+        label, big(t.lines), big(t.threats), big(t.malformedThreats), big(t.tries), big(t.throughB),
+        big(t.newElsewhere), big(t.violations));
 }
 
 void printLineDrop(const char* label, const LineDropTally& t) {
@@ -119,8 +121,14 @@ int main(int argc, char** argv) {
             std::printf("first stone adding a defender Threat elsewhere: %s\n",
                         total.firstNewElsewhere.text.c_str());
         }
-        if (total.violations == 0) return 0;
-        std::printf("first violation: %s\n", total.firstViolation.text.c_str());
+        if (total.malformedThreats != 0) {
+            std::printf("first Threat that is no pair of its owner's: %s\n",
+                        total.firstMalformed.text.c_str());
+        }
+        if (total.violations == 0 && total.malformedThreats == 0) return 0;
+        if (total.violations != 0) {
+            std::printf("first violation: %s\n", total.firstViolation.text.c_str());
+        }
         return 1;
     }
     LineDropTally total =
