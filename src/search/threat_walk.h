@@ -15,7 +15,7 @@ namespace quintet {
 struct Threat {
     int8_t firstX, firstY;  // the square that comes first along the line
     int8_t secondX, secondY;
-    int8_t used;  // 1 while the solver is playing this Threat
+    int8_t used;  // 1 while the reference solver plays this Threat; the brain's keeps no such mark
     int8_t owner;
 };
 
