@@ -122,7 +122,7 @@ struct Solvers {
     VcfSolver fast;
 };
 
-// The failed levels' blocks link each other by the low 32 bits of their numbers, and a long
+// The failed nodes' blocks link each other by the low 32 bits of their numbers, and a long
 // sequence keeps the low 48 bits of its place in the ring: the solver must answer the same, with
 // the same work, when those counters pass 2^32 and 2^48 in the middle of a search.
 struct Start {

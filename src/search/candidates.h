@@ -9,7 +9,8 @@
 
 namespace quintet {
 
-// The first pass takes at most every cell and the second every level-3 cell again.
+// The first pass takes at most every cell and the second every level-3 cell again (row K1 of
+// docs/lemmas.md).
 constexpr int kMoveListCapacity = 2 * kCellCount;
 
 struct MoveList {
@@ -44,7 +45,7 @@ constexpr bool surelyCandidate(int level, int largest, int minimumLevel) {
 // far (a level-4 cell also where that largest is 5), and starts the list afresh at each new
 // largest of level 6 or more. So nothing before the first cell of the largest level stays
 // where that level is 6 or more, and the walk can begin there instead of undoing earlier
-// visits. The second pass takes every level-3 cell again.
+// visits (row S15 of docs/lemmas.md). The second pass takes every level-3 cell again.
 template <typename Visit>
 bool visitCandidates(const Position& position, int colour, int minimumLevel, bool repeats,
                      Visit&& visit) {

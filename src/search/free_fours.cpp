@@ -1,4 +1,4 @@
-// The free-fours proof. Why its "no" is the VCF solver's "no":
+// The free-fours proof. Why its "no" is the VCF solver's "no" (row F1 of docs/lemmas.md):
 //
 // A threat window of a colour is a window holding three of its stones and two empty cells. A
 // Threat record is one: its two squares and the three stones of its pattern fill five
@@ -12,30 +12,32 @@
 // threat window may be played either way round, in any order; a move is refused only when its
 // block lands on a square of a start-up defender record whose other square is empty; the
 // attacker wins when it has four stones and an empty cell in a window. If that game has no
-// win, the solver finds none.
+// win, the solver finds none. (Rows V1, V2 and V4 of docs/lemmas.md are the solver's facts used
+// here.)
 //
-// The free game is searched with three cuts, each exact for it:
-// - Which windows can ever matter. A window with a defender stone never does. A trial stone of
-//   the attacker lands on an empty cell of a threat window, and that window's other empty cell
-//   gets the defender's stone, so it fills a cell of window X only through a window M other
-//   than X that has an empty cell outside X. The windows that may become threats (three stones
-//   with fills) or fours (four), and the cells that may be filled, are the least fixpoint of
-//   these rules from the threat windows on the board; every window of every sequence is among
-//   them, by induction over the sequence.
-// - Moves that cannot help. A stone of a move is used when it lies in the final four or in a
-//   later used move's window, or when it fills the other square of a start-up defender record
-//   on which a later used move blocks. In a shortest winning sequence every move is used: the
-//   used moves alone still have their windows' stones and empty cells, and none of their
-//   blocks is refused (a square the sequence filled with a dropped move's attacker stone would
-//   make that move used; one filled with a dropped block would have refused that block). So a
-//   move on A with its block on B is tried only when A lies in a window other than its own that
-//   may matter, holds no defender stone and not B, or A is a square of a defender record whose
-//   other square is empty, not B, and a cell that a block may reach.
-// - Independent parts. The windows that may matter are joined when they share an empty cell,
-//   and when a defender record has a square in each. The windows of a shortest winning
-//   sequence are joined through the stones they use, so they lie in one part, and a move of
-//   another part fills no cell of them and no square of a record that refuses their blocks. So
-//   the game has a win if one part, searched alone, has one.
+// The free game is searched with three cuts, each exact for it (row F2):
+// - Which windows can ever matter (findWindowsThatMatter). A window with a defender stone never
+//   does. A trial stone of the attacker lands on an empty cell of a threat window, and that
+//   window's other empty cell gets the defender's stone, so it fills a cell of window X only
+//   through a window M other than X that has an empty cell outside X. The windows that may
+//   become threats (three stones with fills) or fours (four), and the cells that may be filled,
+//   are the least fixpoint of these rules from the threat windows on the board; every window of
+//   every sequence is among them, by induction over the sequence.
+// - Moves that cannot help (mayBeUsed, in searchComponent). A stone of a move is used when it
+//   lies in the final four or in a later used move's window, or when it fills the other square
+//   of a start-up defender record on which a later used move blocks. In a shortest winning
+//   sequence every move is used: the used moves alone still have their windows' stones and empty
+//   cells, and none of their blocks is refused (a square the sequence filled with a dropped
+//   move's attacker stone would make that move used; one filled with a dropped block would have
+//   refused that block). So a move on A with its block on B is tried only when A lies in a
+//   window other than its own that may matter, holds no defender stone and not B, or A is a
+//   square of a defender record whose other square is empty, not B, and a cell that a block may
+//   reach.
+// - Independent parts (joinComponents, searchComponents). The windows that may matter are joined
+//   when they share an empty cell, and when a defender record has a square in each. The windows
+//   of a shortest winning sequence are joined through the stones they use, so they lie in one
+//   part, and a move of another part fills no cell of them and no square of a record that
+//   refuses their blocks. So the game has a win if one part, searched alone, has one.
 // A search that passes its node budget answers "may win", and the solver searches as before.
 #include "search/free_fours.h"
 

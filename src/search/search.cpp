@@ -1,13 +1,15 @@
 // Alpha-beta over the reference tree. The reference node value is: the total seen from the mover
-// when a candidate makes a five; else the value of the first candidate worth more than 5000;
-// else the largest value, never below -99999. A bounded search gives that value exactly inside
-// its window (alpha, beta) and a bound outside it, as long as a child is searched with a lower
-// bound of at most 5000, so that "worth more than 5000" is always decided. searchOrdered says
-// why the candidates of such a node may then be searched best first.
+// when a candidate's stone takes the total beyond 5000 in magnitude (the five test); else the
+// value of the first candidate worth more than 5000; else the largest value, never below
+// -99999. A bounded search (searchNode) gives that value exactly inside its window (alpha,
+// beta) and a bound outside it, as long as a child is searched with a lower bound of at most
+// 5000, so that "worth more than 5000" is always decided (row S1 of docs/lemmas.md, where the
+// rows named below are). searchOrdered says why the candidates of such a node may then be
+// searched best first (row S2).
 // The generator is the catch: a node without candidates draws a fallback cell, so a subtree
-// that may hold one is walked in full and in order, and only subtrees that provably draw
-// nothing are cut, reordered and kept in the table (their value depends on the cells, depth
-// and colour alone).
+// that may hold one is walked in full and in order (walkInOrder), and only subtrees that
+// provably draw nothing (mayDraw, rows S5 and S6) are cut, reordered and kept in the table
+// (searchOrdered and store; their value depends on the cells, depth and colour alone, row S7).
 #include "search/search.h"
 
 #include <bit>
@@ -32,8 +34,9 @@ uint64_t slotKey(uint64_t hash, int depth, int colour) {
 }
 
 // A node without candidates has no line with a marking pattern (every pattern but the five
-// marks cells for both colours), and only such a node draws a fallback cell. To show that a
-// subtree cannot reach one, count the stones needed to clear every marking window.
+// marks cells for both colours), and only such a node draws a fallback cell (row S5). To show
+// that a subtree cannot reach one, stonesToClearEveryWindow counts the stones needed to clear
+// every marking window, whose spans collectSpans finds (row S6).
 //
 // A marking window is a position `pos` of a line whose window of cells gives a pattern other
 // than a five that fits on the line. It keeps the line marking for as long as the cells of its
@@ -154,7 +157,8 @@ int stonesToClearEveryWindow(const Position& position, int enough) {
 namespace {
 
 // Whether the subtree of a node may hold a node without candidates: a subtree of depth k
-// places at most k - 1 stones above its last candidate list.
+// places at most k - 1 stones above its last candidate list (row S6). The answer depends on the
+// cells, depth and colour alone, so it is kept in the draw table (row S7).
 bool mayDraw(Search& search, int depth, int colour) {
     Position& position = *search.position;
     int mostLines = 0;
@@ -176,7 +180,7 @@ bool mayDraw(Search& search, int depth, int colour) {
         for (int i = 0; i < count && !draws; ++i) {
             const Move move = list.moves[i];
             setCell(position, move, search.changes[depth]);
-            // A five ends the node before its reply is searched.
+            // A total beyond 5000 ends the node (the five test) before its reply is searched.
             if (std::fabs(position.totalScore) <= kFiveThreshold)
                 draws = mayDraw(search, depth - 1, opponent(colour));
             restoreCell(position, move, search.changes[depth]);
@@ -218,7 +222,8 @@ void store(Search& search, int depth, int colour, int value, int alpha, int beta
                  static_cast<int8_t>(depth),
                  static_cast<int8_t>(colour)};
     }
-    // Above alpha the value is exact or a lower bound; below beta, exact or an upper bound.
+    // Above alpha the value is exact or a lower bound; below beta, exact or an upper bound (rows
+    // S1 and S8).
     if (value > alpha && entry.lower < value) entry.lower = value;
     if (value < beta && entry.upper > value) entry.upper = value;
 }
@@ -231,7 +236,7 @@ bool shareALine(int a, int b) {
 // The total after the mover's stone on `cell` at a node of `depth`. The sibling nodes under
 // one parent differ by the parent's move alone, so for a cell on no line of that move the
 // change its stone makes to the total is the same in all of them: it is looked up once and
-// reused. Most of a crowded board's candidates are such cells.
+// reused (row S12). Most of a crowded board's candidates are such cells.
 int totalAfterCandidate(Search& search, int depth, int cell, int colour) {
     const Position& position = *search.position;
     int from = search.deltaFrom[depth];
@@ -259,10 +264,11 @@ void startSiblings(Search& search, int depth) {
 // A value at or above beta ends the walk only when no later stone can take the total beyond
 // 5000 against the mover (the five test would then end the node below beta): that holds when
 // no line holds a five or an open four and the four lines of a stone cannot lower the total
-// that far. Most nodes end at their first candidate, so the list is never made.
-// Where the walk ends at beta, any candidate that reaches beta without a five ends the node
-// with a bound that holds (an earlier five is worth more), so the cell that ended the last such
-// node, often a good reply to the siblings too, is tried first when it is surely a candidate.
+// that far (stopsAtBeta; rows S9 and S10). Most nodes end at their first candidate, so the list
+// is never made. Where the walk ends at beta, any candidate that reaches beta with a total
+// within 5000 ends the node with a bound that holds (an earlier stone beyond 5000 is worth
+// more), so the cell that ended the last such node, often a good reply to the siblings too, is
+// tried first when it is surely a candidate (surelyCandidate, row S11).
 template <typename ForEachCandidate>
 int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEachCandidate) {
     const Position& position = *search.position;
@@ -282,7 +288,7 @@ int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEa
     forEachCandidate([&](int cell) {
         int after = totalAfterCandidate(search, 1, cell, colour);
         int value = colour == 1 ? after : -after;
-        // A five ends the node with its own value.
+        // A total beyond 5000 (the five test) ends the node with its own value.
         if (std::abs(after) > kFiveThreshold) {
             bestValue = value;
             return false;
@@ -308,7 +314,7 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta);
 // candidate, and its level stays; where it shares one of them, its level along that line and
 // the total are read with both stones (that spared shapes-s1-b2007 31,461 of its 41,752 replies
 // placed on the board, x0.917). `afterMove` is the total after the candidate; true, with the
-// reply's value in `value`, when the tried cell ends the reply.
+// reply's value in `value`, when the tried cell ends the reply. Rows S10 and S11 make it exact.
 bool lastPlyCutWithoutStone(Search& search, int move, int colour, int afterMove, int beta,
                             int& value) {
     const Position& position = *search.position;
@@ -345,8 +351,8 @@ bool lastPlyCutWithoutStone(Search& search, int move, int colour, int afterMove,
 
 // Drops the candidates that stand in the list a second time (the level-3 cells that both passes
 // take). A repeat leaves the same position as its first entry, later in scan order, so it can
-// neither end the node first nor beat it; only where the subtree may draw must it be searched
-// again, for the draws it makes.
+// neither end the node first nor beat it (row S4); only where the subtree may draw must it be
+// searched again, for the draws it makes.
 int dropRepeats(MoveList& list, int count) {
     uint64_t seen[kCellWords] = {};
     int kept = 0;
@@ -369,7 +375,7 @@ int dropRepeats(MoveList& list, int count) {
 // solver that wins needs the reply not at all, though, and searching it first wasted whole
 // replies where it did (a root whose every candidate lost to a VCF took 860 ms, against the
 // reference's 144 ms); so the solver is asked first with a small limit, and the reply is
-// searched first only when the solver has not answered within it.
+// searched first only when the solver has not answered within it (row S13).
 int candidateValue(Search& search, int depth, int colour, bool root, int low, int high) {
     int other = opponent(colour);
     if (!root && depth < kVcfCheckDepth) return -searchNode(search, depth - 1, other, -high, -low);
@@ -443,20 +449,21 @@ void startWithAnsweredSolver(Search& search, int depth, int colour, const MoveLi
 
 // A node whose subtree draws nothing. Its reference value is the value of the first candidate
 // in scan order that is worth more than 5000, or else the largest value; a candidate whose
-// stone takes the total beyond 5000 ends the scan with its own value. So:
-// - the candidates after the first such stone never count, and when there is one, the value
-//   is the first winning candidate before it or else that stone's value: only "more than
-//   5000" needs deciding, in scan order;
-// - otherwise the candidates may be searched in any order: a value at or above beta that is
-//   no win makes the node fail high whatever comes later, and a win found out of scan order
-//   is the value only once every candidate before it in scan order is known not to win.
+// stone takes the total beyond 5000 ends the scan with its own value. So (row S2):
+// - the candidates after the first such stone (`stop`) never count, and when there is one, the
+//   value is the first winning candidate before it or else that stone's value: only "more
+//   than 5000" needs deciding, in scan order;
+// - otherwise the candidates may be searched in any order (orderCandidates, orderAfterFirst,
+//   startWithAnsweredSolver): a value at or above beta that is no win makes the node fail high
+//   whatever comes later, and a win found out of scan order is the value only once every
+//   candidate before it in scan order is known not to win (the `searched` walk back).
 // Either way, once a win is known (a winning candidate, or a winning stone beyond 5000), the
 // value is a win, whichever candidate gives it, so it is at least 5001: where beta is 5001 or
 // less, the node fails high with that bound and the earlier candidates need no search.
 // (Searching them for wins made crowded-s4-b14127 take 41 ms, and fuzz-board-145-stones 63.)
 // The root also needs its move, the first in scan order of those with the largest value: a
-// candidate before the best so far takes its place when it equals it, one after only when it
-// beats it.
+// candidate before the best so far takes its place when it equals it (`takesTies`), one after
+// only when it beats it (row S3).
 int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, const MoveList& list,
                   int count, bool root, int& chosen) {
     Position& position = *search.position;
@@ -613,6 +620,8 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
         }
     }
     bool lastPly = depth == 1 && kVcfCheckDepth > 1;
+    // A last-ply node with candidates draws nothing, its children being leaves, so it may stop
+    // at beta whether or not its subtree was found free of draws (row S14).
     if (lastPly && largestLevel(position, colour) > 0) {
         return searchLastPly(search, colour, beta, [&](auto&& visit) {
             visitCandidates(position, colour, kMinimumLevel, false, visit);

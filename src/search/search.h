@@ -1,5 +1,6 @@
 // The brain's search: the move, the value and the generator state of the reference negamax,
-// with alpha-beta bounds, a transposition table and the VCF solver.
+// found with alpha-beta bounds, a transposition table and the VCF solver; docs/lemmas.md lists
+// what makes each shortcut exact.
 #pragma once
 
 #include <cstdint>
@@ -114,9 +115,10 @@ constexpr bool everyScoreAboveZero() {
 }
 
 // How far one stone can lower its own side's score of a line that holds no five and no open
-// four. Every pattern scores above 0, so the drop is at most the mover's counted points before
-// plus the opponent's after. The scan before counts neither shape, and the one after counts
-// none of the opponent's: the stone only fills an empty cell, so it makes none for them.
+// four (row S9). Every pattern scores above 0, so the drop is at most the mover's counted points
+// before plus the opponent's after. The scan before counts neither shape, and the one after
+// counts none of the opponent's: the stone only fills an empty cell, so it makes none for them.
+// Each scan counts at most mostCountedMatches patterns, none scoring above largestOtherScore.
 static_assert(everyScoreAboveZero(), "the drop of a line is bounded as said below");
 constexpr int kMostLineDrop = 2 * mostCountedMatches() * largestOtherScore();
 
@@ -124,7 +126,8 @@ constexpr int kMostLineDrop = 2 * mostCountedMatches() * largestOtherScore();
 // a node may draw a fallback cell), counted no further than `enough`.
 int stonesToClearEveryWindow(const Position& position, int enough);
 
-// The root value of the reference search, and its move in `best` when there is one.
+// The root value, which is the reference search's, and the root's move in `best` when there is
+// one; the VCF solver is not asked for the mover first (think does that).
 int negamax(Search& search, int depth, int colour, Move* best);
 
 // The move of move.colour: the VCF solver's first move when it wins, else the negamax choice;

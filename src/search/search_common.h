@@ -11,15 +11,17 @@ namespace quintet {
 constexpr int kRootDepth = 6;
 constexpr int kMinimumLevel = 1;
 constexpr int kStartingBest = -99999;
-// A move that leaves a total beyond this in magnitude ends its node at once. A five scores
-// 10000, but six open fours reach 6000 without one, so the test is not a test for a five.
+// A move that leaves a total beyond this in magnitude ends its node at once (the five test). A
+// five scores 10000, but six open fours reach 6000 without one, so the test is not a test for a
+// five.
 constexpr int kFiveThreshold = 5000;
 constexpr int kWinThreshold = 5000;  // a move value beyond this wins
 constexpr int kVcfLossValue = -10000;
 constexpr int kVcfCheckDepth = 5;  // the opponent's VCF is asked at this depth and above
 
-// Work counters for the tests, the benchmarks and the bench program; the search never reads
-// them.
+// Work counters for the tests, the benchmarks and the bench program. The search reads only
+// threatRecords: the solver's record limit is a count of it (findVcfWithin sets the limit,
+// searchVcfNode stops at it); the others are never read.
 struct SearchCounters {
     int64_t negamaxNodes = 0;
     int64_t vcfCalls = 0;

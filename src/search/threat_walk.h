@@ -15,14 +15,15 @@ namespace quintet {
 struct Threat {
     int8_t firstX, firstY;  // the square that comes first along the line
     int8_t secondX, secondY;
-    int8_t used;  // 1 while the solver is playing this Threat
+    int8_t used;  // 1 while the reference solver plays this Threat; the brain's keeps no such mark
     int8_t owner;
 };
 
 // A line walk appends at most 16 records (kMostFourPairsPerLine, the most pairs of four-making
 // cells that one line scan counts), so a stone's four lines give at most 64. Every stone on
 // the board at the start and every trial stone of the tries under way is walked once, all on
-// distinct cells, so the list never holds more than 64 x 400 records.
+// distinct cells, so the list never holds more than 64 x 400 records (row V13 of
+// docs/lemmas.md).
 constexpr int kThreatsPerLineWalk = 16;
 static_assert(kMostFourPairsPerLine <= kThreatsPerLineWalk, "a line walk overflows its records");
 constexpr int kThreatListCapacity = kThreatsPerLineWalk * kDirectionCount * kCellCount;

@@ -1,45 +1,51 @@
 // The VCF solver. It walks the same Threat list in the same order as the reference solver
-// (every record tried in list order) and differs only where that walk provably repeats work:
-// - a Threat whose identical copy (same squares, same owner) was already tried at the same
-//   level is skipped: that earlier try reached the same cells and list, and its level could
-//   look at a superset of the records that this one can, so it found a win if this one can;
-//   it failed;
-// - the counter-four test looks only at the defender's Threats through the defender's new
-//   stone, since the test passed for the whole list before the try, and it is made before the
-//   try appends its walks, which change no answer of it;
-// - a copy of a defender's Threat already in the list is counted but not kept: the defender's
-//   records are read only by their squares and as a set;
-// - the answer for a position and attacker is remembered;
-// - a level below the first is remembered under everything its answer depends on: the cells,
-//   the defender's Threats in the list (for the counter-four test), and the records after the
-//   Threat played above it that can still be played or completed, in list order. A level only
-//   reads a record through its key (two squares and an owner) and the cells, and a record that
-//   can no longer be played never can again, since trial stones only fill cells.
+// (every record tried in list order) and differs only where that walk provably repeats work.
+// Each shortcut names the function that takes it and its row in docs/lemmas.md:
+// - searchVcfNode skips a Threat whose identical copy (same squares, same owner) was already
+//   tried at the same node: that earlier try reached the same cells and list, and its child
+//   could look at a superset of the records that this one's can, so it found a win if this one
+//   can; it failed (row V7);
+// - searchVcfNode makes the counter-four test (defenderMadeFour) before the try appends its
+//   walks, and only with the defender's Threats through the defender's new stone: the list
+//   holds every line's walk (row V3), none of its defender Threats was a four before the try
+//   (row V4), and on the line through both squares the attacker's stone adds no defender Threat
+//   through the defender's square (row V5; it can add some elsewhere);
+// - append counts a copy of a defender's Threat already in the list but does not keep it: the
+//   defender's records are read only by their squares and as a set (row V8);
+// - findVcfWithin remembers the answer for a position and attacker (row V11);
+// - searchRememberedNode remembers a node below the root under everything its answer depends
+//   on (nodeKey): the cells, the defender's Threats in the list (for the counter-four test),
+//   and the records after the Threat played above it that can still be played or completed, in
+//   list order (row V9). A node only reads a record through its key (two squares and an owner)
+//   and the cells, and a record that can no longer be played never can again, since trial
+//   stones only fill cells (row V2);
+// - searchRememberedNode fails a node whose sequence a failed node's contains (row V10).
+// The reference's used mark has no counterpart here: it changes no answer (row V6).
 //
-// When two orders of the same tries meet. They reach the same cells, but each try appends
+// When two orders of the same tries meet (row V9). They reach the same cells, but each try appends
 // its walks at the end of the list, so the records after the last Threat played come in
 // another order, and a record that one order leaves behind (its last copy before the Threat
-// played) the other may still have ahead. The reference's answer depends on that: a level can
+// played) the other may still have ahead. The reference's answer depends on that: a node can
 // play a record only past the one played above it, and a win that needs a record left behind
-// is not found. So a level reached by another order has the same answer when its playable
+// is not found. So a node reached by another order has the same answer when its playable
 // records come in the same sequence, and the key asks no more than that. It also counts a run
 // of copies of one key once (other records between the copies may be unplayable): playing
 // the first copy of the run or a later one leaves the same records ahead once the played
 // squares are filled, and playing any other record keeps either all of the run or none of it,
-// so the level with one copy has the same tries, each leading to the same level, as the one
+// so the node with one copy has the same tries, each leading to the same node, as the one
 // with the run. Start-up lists hold every line once per stone on it, so such runs are common
 // and different start-up positions of the last Threat played meet in one entry.
 //
-// One order can still settle another. With the same cells and defender's Threats, a level
-// whose playable records form a subsequence of another level's cannot win where that one
+// One order can still settle another (row V10). With the same cells and defender's Threats, a node
+// whose playable records form a subsequence of another node's cannot win where that one
 // fails: each of its tries is a try of the other (at the record it is matched to), leads to
 // the same cells, appended records and counter-four test, and leaves a subsequence of the
-// records the other's try leaves ahead, so by induction every win of the smaller level is a
-// win of the larger. Failed levels are therefore kept with their sequences, and a level whose
+// records the other's try leaves ahead, so by induction every win of the smaller node is a
+// win of the larger. Failed nodes are therefore kept with their sequences, and a node whose
 // sequence is contained in a kept one's, under the same cells and defender's Threats, fails
 // without a search. Orders that start from different places in the start-up list or append
 // the same walks around each other reach such nested sequences far more often than equal
-// ones. Levels of one record are neither kept nor looked for: trying it costs less.
+// ones. Nodes of one record are neither kept nor looked for: trying it costs less.
 #include "search/vcf.h"
 
 #include <algorithm>
@@ -147,7 +153,7 @@ void append(VcfSolver& s, int key) {
     bool defenders = ownerOfKey(key) == s.defender;
     // A copy of a defender's record already in the list is not kept: the defender's records are
     // read only by their squares (the counter-four test, the free-fours proof) and as a set (the
-    // keys of levels), and a copy changes none of them. It is still counted, as the reference
+    // keys of nodes), and a copy changes none of them. It is still counted, as the reference
     // appends it.
     if (defenders && s.latestOfKey[key] != kNoRecord) return;
     int n = s.list.count++;
@@ -179,7 +185,7 @@ void truncate(VcfSolver& s, int count) {
         int key = s.keyOf[n];
         s.latestOfKey[key] = s.previousCopy[n];
         if (ownerOfKey(key) != s.defender) {
-            // The newest record is the last live one: the levels below it have returned.
+            // The newest record is the last live one: the nodes below it have returned.
             unlinkLive(s, --s.attackerCount);
         } else {
             toggleDefenderKey(s, key);
@@ -279,12 +285,12 @@ void putBack(VcfSolver& s, int count) {
 
 constexpr uint64_t kRingMask = (uint64_t{1} << kFailedRingBits) - 1;
 
-// The key of a level: the cells, the defender's Threats, and the attacker's records after
-// the one at `lastPlace` (tried above the level) that can still be played or completed, in
+// The key of a node: the cells, the defender's Threats, and the attacker's records after
+// the one at `lastPlace` (tried above the node) that can still be played or completed, in
 // list order, each run of copies of one key once. That sequence is also written to the ring from
 // its end on (its first kLongestKeptSequence keys); the result is its length. The others are taken
 // out of the live records.
-int levelKey(VcfSolver& s, int attacker, int lastPlace, uint64_t key[2]) {
+int nodeKey(VcfSolver& s, int attacker, int lastPlace, uint64_t key[2]) {
     key[0] = s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker);
     key[1] = s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker);
     int length = 0;
@@ -296,7 +302,7 @@ int levelKey(VcfSolver& s, int attacker, int lastPlace, uint64_t key[2]) {
         bool playable = (first == 0 || first == attacker) && (second == 0 || second == attacker) &&
                         first + second != 2 * attacker;
         // Neither a record that cannot be played nor a copy that follows another of its key with
-        // no live record between (a run) is tried at this level or below: the first copy of the
+        // no live record between (a run) is tried at this node or below: the first copy of the
         // run is tried in its stead here, and each try leaves the run whole ahead (where the
         // first copy is tried again in its stead), behind, or filled (the try of the first).
         if (!playable || record.key == previous) {
@@ -375,7 +381,7 @@ bool containsLatestSequence(const VcfSolver& s, const FailedSequence& sequence, 
                        [&](int i) { return s.ring[(start + i) & kRingMask]; });
 }
 
-// Whether a failed level with this position key holds a sequence that contains the one just
+// Whether a failed node with this position key holds a sequence that contains the one just
 // written at the ring's end.
 bool containedInFailed(const VcfSolver& s, const uint64_t position[2], int bucket, int length) {
     uint64_t number = s.newestFailed[bucket];
@@ -394,7 +400,7 @@ bool containedInFailed(const VcfSolver& s, const uint64_t position[2], int bucke
     return false;
 }
 
-// Keeps a failed level: a sequence of up to kKeysInSequence keys from `keys`, a longer one
+// Keeps a failed node: a sequence of up to kKeysInSequence keys from `keys`, a longer one
 // left in the ring at `start`.
 void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length,
                 const int16_t* keys, uint64_t start) {
@@ -430,21 +436,21 @@ void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length
     s.newestFailed[bucket] = number;
 }
 
-bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastPlace);
+bool searchVcfNode(VcfSolver& s, int attacker, Move* move, int lastPlace);
 
-// A level below the first: its answer alone matters, so it can be remembered. The records it
+// A node below the root: its answer alone matters, so it can be remembered. The records it
 // finds unplayable stay taken out until the caller puts them back.
-bool searchRememberedLevel(VcfSolver& s, int attacker, int lastPlace) {
+bool searchRememberedNode(VcfSolver& s, int attacker, int lastPlace) {
     uint64_t position[2] = {s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker),
                             s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker)};
     int bucket = static_cast<int>(position[0] >> (64 - kFailedBucketBits));
     __builtin_prefetch(&s.newestFailed[bucket]);  // loads while the sequence is read
     uint64_t key[2];
-    int length = levelKey(s, attacker, lastPlace, key);
-    // With no record left to play the walk tries nothing. Most levels of a failing search end
+    int length = nodeKey(s, attacker, lastPlace, key);
+    // With no record left to play the walk tries nothing. Most nodes of a failing search end
     // there, and remembering them would only push useful entries out of the tables.
     if (length == 0) return false;
-    LevelEntry& entry = s.levels[key[0] >> (64 - kLevelMemoBits)];
+    NodeEntry& entry = s.nodes[key[0] >> (64 - kNodeMemoBits)];
     if (entry.result >= 0 && entry.key == key[0] && entry.check == static_cast<uint32_t>(key[1])) {
         return entry.result == 1;
     }
@@ -453,7 +459,7 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastPlace) {
     // a walk of its blocks, more than the two tries that it would spare.
     bool kept = length > 1 && length <= kLongestKeptSequence;
     if (kept && containedInFailed(s, position, bucket, length)) return false;
-    // The levels below write their sequences after this one: a long one stays in the ring, a
+    // The nodes below write their sequences after this one: a long one stays in the ring, a
     // short one is put aside.
     int16_t keys[kKeysInSequence];
     uint64_t start = s.ringEnd;
@@ -463,10 +469,10 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastPlace) {
         for (int i = 0; i < length; ++i) keys[i] = s.ring[(start + i) & kRingMask];
     }
 
-    bool result = searchLevel(s, attacker, nullptr, lastPlace);
-    // A stopped level has no answer; the levels below it that finished keep theirs.
+    bool result = searchVcfNode(s, attacker, nullptr, lastPlace);
+    // A stopped node has no answer; the nodes below it that finished keep theirs.
     if (s.stopped) return false;
-    LevelEntry& slot = s.levels[key[0] >> (64 - kLevelMemoBits)];
+    NodeEntry& slot = s.nodes[key[0] >> (64 - kNodeMemoBits)];
     slot = {key[0], static_cast<uint32_t>(key[1]), static_cast<int8_t>(result)};
     if (!result && kept && (length <= kKeysInSequence || stillInRing(s, start))) {
         keepFailed(s, position, bucket, length, keys, start);
@@ -474,14 +480,14 @@ bool searchRememberedLevel(VcfSolver& s, int attacker, int lastPlace) {
     return result;
 }
 
-bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastPlace) {
+bool searchVcfNode(VcfSolver& s, int attacker, Move* move, int lastPlace) {
     int defender = opponent(attacker);
     for (int k = firstLiveAfter(s, lastPlace); k != kLiveEnd; k = s.nextLive[k]) {
         const AttackerRecord& record = s.attackerRecords[k];
-        // A copy of a record tried before at this level is not tried again. (The records that
-        // the levels above are trying all come before this level's.)
+        // A copy of a record tried before at this node is not tried again. (The records that
+        // the nodes above are trying all come before this node's.)
         if (record.previousCopy > lastPlace) continue;
-        // A live record's squares are both empty, or one of them is the attacker's.
+        // A live record's squares are both empty, or one of them is the attacker's (row V16).
         for (int order = 0; order < 2; ++order) {
             int a = order == 0 ? record.first : record.second;
             int b = order == 0 ? record.second : record.first;
@@ -497,9 +503,10 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastPlace) {
             }
             setTrialCell(s, a, attacker);
             // The counter-four test comes before the try's walks, which would list no defender
-            // Threat through b that the list lacks: every Threat on the board is in the list, and
-            // the attacker's stone makes none for the defender. A try that it ends appends
-            // nothing (a fifth of the tries on crowded boards).
+            // Threat through b that the list lacks: every line's walk is in the list (row V3),
+            // and the attacker's stone adds no defender Threat through b to its line (row V5),
+            // though it can add some elsewhere, which cannot fail the test (row V4). A try that
+            // it ends appends nothing (a fifth of the tries on crowded boards).
             if (defenderMadeFour(s, b)) {
                 setTrialCell(s, a, 0);
                 continue;
@@ -513,7 +520,7 @@ bool searchLevel(VcfSolver& s, int attacker, Move* move, int lastPlace) {
                 collectLine(s, a, direction);
             placeAndCollect(s, b, defender);
             int takenOut = s.takenOutCount;
-            bool won = searchRememberedLevel(s, attacker, k);
+            bool won = searchRememberedNode(s, attacker, k);
             putBack(s, takenOut);
             setTrialCell(s, a, 0);
             setTrialCell(s, b, 0);
@@ -584,7 +591,7 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* mo
         if (distinctThreats(s) < kFewestThreatsForProof ||
             freeFoursMayWin(s.freeFours, position.cells, attacker, startingThreats(s),
                             s.list.count)) {
-            result = searchLevel(s, attacker, &first, -1);
+            result = searchVcfNode(s, attacker, &first, -1);
         }
         truncate(s, 0);
         if (s.stopped) {
@@ -612,7 +619,7 @@ void clearVcfSolver(VcfSolver& s) {
     s.nextLive[kLiveEnd] = s.previousLive[kLiveEnd] = kLiveEnd;
     s.takenOutCount = 0;
     std::memset(s.memo, 0, sizeof s.memo);
-    for (LevelEntry& entry : s.levels) entry.result = -1;
+    for (NodeEntry& entry : s.nodes) entry.result = -1;
     std::memset(s.newestFailed, 0, sizeof s.newestFailed);
     s.failedWritten = 0;
     s.ringEnd = 0;

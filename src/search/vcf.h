@@ -1,7 +1,10 @@
 // The brain's VCF solver: whether a colour wins by continuous fours, and its first move. It
 // gives exactly the answers of the reference solver, which tries every Threat record in list
 // order, with less work; the solver's state, caches and memos belong to the search that owns
-// it.
+// it. A node of its search is the state that the tries under way leave: the cells with their
+// trial stones, the Threat list, and the place of the Threat played last, past which alone the
+// node looks for tries (the root looks at the whole start-up list); its child is the node a try
+// leads to. (A cell's level, in the evaluation, is another thing.)
 #pragma once
 
 #include <cstdint>
@@ -21,7 +24,7 @@ constexpr int kNoRecord = -1;
 constexpr int kLiveEnd = kThreatListCapacity;  // the end mark of the live records
 
 // With fewer distinct Threats than this the search is cheaper than the free-fours proof (at
-// most about 150 levels on the bench positions), so the proof is not asked.
+// most about 150 nodes on the bench positions), so the proof is not asked.
 constexpr int kFewestThreatsForProof = 6;
 
 // 2^15 remembered answers of whole positions, 24 bytes each (768 KiB), replaced on collision;
@@ -37,8 +40,8 @@ struct MemoEntry {
 };
 
 // The Threats of a line depend on its cells alone, so each walk is remembered, as the keys of
-// its Threats, under the line's index and its 2-bit cell codes, an exact key; 2^14 entries of
-// one cache line each (1 MiB), replaced on collision.
+// its Threats, under the line's index and its 2-bit cell codes, an exact key (row V12 of
+// docs/lemmas.md); 2^14 entries of one cache line each (1 MiB), replaced on collision.
 constexpr int kWalkCacheBits = 14;
 
 struct alignas(64) LineWalk {
@@ -47,24 +50,24 @@ struct alignas(64) LineWalk {
     int16_t threats[kThreatsPerLineWalk];
 };
 
-// 2^15 remembered answers of levels, 16 bytes each (512 KiB), replaced on collision; a hit
+// 2^15 remembered answers of nodes, 16 bytes each (512 KiB), replaced on collision; a hit
 // must match the first key and half of the second. A larger table held more answers but
 // missed the cache more often: 2^16 entries of 24 bytes took 1.05 times as long on the
 // solver's slowest positions, 2^17 of 16 bytes 1.07 times.
-constexpr int kLevelMemoBits = 15;
+constexpr int kNodeMemoBits = 15;
 
-struct LevelEntry {
+struct NodeEntry {
     uint64_t key;
     uint32_t check;  // the low half of the second key
     int8_t result;   // -1 for an unused entry
 };
 
-// Failed levels kept with their sequence of playable records, so that a level whose sequence
+// Failed nodes kept with their sequence of playable records, so that a node whose sequence
 // is contained in a failed one's, with the same cells and defender's Threats, fails at once.
 // One position can fail under hundreds of sequences, and a lookup meets every sequence kept
 // for the position, so a position's sequences are kept together, six to a block of one cache
 // line: a walk reads one line for six sequences. Each of 2^19 buckets (4 MiB) chains its
-// blocks newest first; blocks are written in turn into 2^18 slots (16 MiB), and a failed level
+// blocks newest first; blocks are written in turn into 2^18 slots (16 MiB), and a failed node
 // goes to its bucket's newest block while that block is of its position and has room.
 // Sequences of up to four keys (most of them) are kept in their block, longer ones in a ring
 // of 2^21 keys (4 MiB). A link to a block written over ends a walk, a sequence written over is
@@ -94,7 +97,7 @@ struct alignas(64) FailedBlock {
 };
 static_assert(sizeof(FailedBlock) == 64, "a failed block is one cache line");
 
-// What a level reads of an attacker's record, packed so that its walk over them reads one
+// What a node reads of an attacker's record, packed so that its walk over them reads one
 // array in order (keys and places are below 2^15, see kThreatKeyCount and threat_walk.h).
 struct AttackerRecord {
     int16_t key;
@@ -120,22 +123,22 @@ struct VcfSolver {
     uint64_t lineCodes[kLineSlots];  // the cells of each line, 2 bits each, first cell lowest
     uint64_t cellsKey[2];      // two independent Zobrist keys of the cells, trial stones included
     uint64_t defenderKeys[2];  // XOR of the keys of the defender's Threats in the list
-    // The attacker's records in list order, so that a level walks them without passing the
+    // The attacker's records in list order, so that a node walks them without passing the
     // defender's; a record's index among them is its place.
     AttackerRecord attackerRecords[kThreatListCapacity];
     int16_t attackerPlace[kThreatListCapacity];  // by list index
     int attackerCount;
     // The places of the attacker's records, linked in list order behind the end mark kLiveEnd,
-    // less those that a level found unplayable: a record that can no longer be played never
-    // can again below that level, since trial stones only fill cells, so the level takes it
+    // less those that a node found unplayable: a record that can no longer be played never
+    // can again below that node, since trial stones only fill cells, so the node takes it
     // out until it returns. A record taken out keeps its links.
     int16_t nextLive[kThreatListCapacity + 1];
     int16_t previousLive[kThreatListCapacity + 1];
-    // The places taken out by the levels under way, in order; each is out at most once.
+    // The places taken out by the nodes under way, in order; each is out at most once.
     int16_t takenOut[kThreatListCapacity];
     int takenOutCount;
     MemoEntry memo[1 << kMemoBits];
-    LevelEntry levels[1 << kLevelMemoBits];
+    NodeEntry nodes[1 << kNodeMemoBits];
     FailedBlock failed[1 << kFailedBlockBits];      // block number n (from 1) in slot n mod size
     uint64_t newestFailed[1 << kFailedBucketBits];  // the number of each bucket's newest block
     uint64_t failedWritten;                         // blocks written so far
@@ -166,7 +169,7 @@ constexpr int64_t kNoRecordLimit = int64_t{1} << 62;
 
 // findVcf with a limit: a search that has appended `records` Threat records (or recordCap,
 // when fewer) past its start-up list stops before its next try and answers Unknown. It then
-// writes no move and remembers nothing of the position; the levels that it finished keep their
+// writes no move and remembers nothing of the position; the nodes that it finished keep their
 // exact answers.
 VcfAnswer findVcfWithin(VcfSolver& solver, Position& position, int attacker, Move* move,
                         int64_t records);
