@@ -1,6 +1,12 @@
-// The hard suite against the literal search: on every position of bench/hard_suite.txt that the
-// literal search finishes, both searches start fresh from the same generator and must give the
-// same move, root value and generator state. Also the suite file's reader.
+// The hard suite, bench/hard_suite.txt, as tests: one row per position, each running the
+// checks that fit it and printing which ran. The brain's think gives a legal empty cell and
+// leaves the Position as it was; the solver's answers at the root and after the reply are
+// judged by a checker of its own (tests/exhaustive_vcf.h): a win is played out four by four,
+// and an exhaustive search over every cell that makes a four, where it settles the question
+// within its bound, must not find "no win" where the solver claims one. Where the literal search
+// finishes, both searches start fresh from the same generator and must give the same move, root
+// value and generator state. Also the suite file's reader, and the solver's limit on the
+// self-play positions where it changes which calls answer.
 #include "../bench/hard_suite.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +23,7 @@
 #include <vector>
 
 #include "eval/position.h"
+#include "exhaustive_vcf.h"
 #include "reference/reference_search.h"
 #include "reference/reference_vcf.h"
 #include "search/search.h"
@@ -43,13 +50,24 @@ void PrintTo(const HardPosition& position, std::ostream* out) {
 
 namespace {
 
+// What fits a row is decided by counts, never by a clock: the literal time that the suite file
+// records, the records of a solver call and the exhaustive search's nodes.
 #ifdef QUINTET_SANITIZED
 // The sanitizers slow both searches some fourfold; past this literal time in an optimised build,
 // the positions would take the whole file past a few minutes.
 constexpr int kLiteralMsBudget = 6000;
+constexpr int64_t kExhaustiveNodes = 200000;
 #else
 constexpr int kLiteralMsBudget = 1 << 30;
+constexpr int64_t kExhaustiveNodes = 1000000;
 #endif
+// The records that one solver call may append before it stops unanswered: every call of the
+// suite's thinks but those of shapes-s2-b179 (whose root call passes 10^9) stays below it, the
+// largest, fuzz-board-120-stones's root call, at 9.6 million.
+constexpr int64_t kRecordCap = int64_t{1} << 24;
+// Where the root call passes kRecordCap, the think's calls stop at this: some thirty of them
+// would each pass kRecordCap on shapes-s2-b179, a minute under the sanitizers.
+constexpr int64_t kShortRecordCap = int64_t{1} << 16;
 
 std::vector<HardPosition> hardSuite() {
     std::vector<HardPosition> suite;
@@ -57,49 +75,187 @@ std::vector<HardPosition> hardSuite() {
     return suite;
 }
 
-class HardSuiteTest : public testing::TestWithParam<HardPosition> {};
+bool literalFits(const HardPosition& entry) {
+    return literalFinishes(entry) && entry.literalMs <= kLiteralMsBudget;
+}
 
-TEST_P(HardSuiteTest, FastSearchMatchesLiteral) {
-    const HardPosition& entry = GetParam();
-    if (!literalFinishes(entry)) GTEST_SKIP() << "the literal search does not finish on it";
-    if (entry.literalMs > kLiteralMsBudget) {
-        GTEST_SKIP() << "the literal search takes " << entry.literalMs
-                     << " ms on it in an optimised build; too slow under the sanitizers";
-    }
-    auto s = makeSearchers();
-    ASSERT_TRUE(layHardPosition(s->position, entry.stones, &s->cache));
-    Position before = s->position;
-    const int colour = entry.colour;
+std::string cellText(const Move& move) {
+    return std::to_string(move.x) + "," + std::to_string(move.y);
+}
 
-    // The literal think in its two steps, so that its root value is seen.
+// The literal think in its two steps, so that its root value is seen, against a fresh think of
+// the brain and its root value.
+void expectLiteralAgreement(Searchers& s, int colour, std::vector<std::string>& ran) {
     Move literalMove{0, 0, colour};
-    bool solved = findVcfReference(s->literal, colour, &literalMove);
+    bool solved = findVcfReference(s.literal, colour, &literalMove);
     bool literalMoved = solved;
     int literalValue = 0;
     if (!solved) {
         Move chosen{-1, -1, colour};
         literalValue = static_cast<int>(
-            referenceNegamax(s->literal, kRootDepth, colour, &chosen, kMinimumLevel));
+            referenceNegamax(s.literal, kRootDepth, colour, &chosen, kMinimumLevel));
         literalMoved = chosen.x >= 0;
         if (literalMoved) literalMove = chosen;
     }
 
-    clearSearch(s->fast);
+    clearSearch(s.fast);
     Move fastMove{0, 0, colour};
-    bool fastMoved = think(s->fast, fastMove);
+    bool fastMoved = think(s.fast, fastMove);
     EXPECT_EQ(fastMoved, literalMoved);
     EXPECT_EQ(fastMove.x, literalMove.x);
     EXPECT_EQ(fastMove.y, literalMove.y);
-    EXPECT_EQ(s->fastRandom.state, s->literalRandom.state);
-    EXPECT_EQ(std::memcmp(&before, &s->position, sizeof before), 0);
-
+    EXPECT_EQ(s.fastRandom.state, s.literalRandom.state);
     if (!solved) {
-        s->fastRandom = RandomSource{};
-        clearSearch(s->fast);
+        s.fastRandom = RandomSource{};
+        clearSearch(s.fast);
         Move chosen{-1, -1, colour};
-        EXPECT_EQ(negamax(s->fast, kRootDepth, colour, &chosen), literalValue);
-        EXPECT_EQ(s->fastRandom.state, s->literalRandom.state);
+        EXPECT_EQ(negamax(s.fast, kRootDepth, colour, &chosen), literalValue);
+        EXPECT_EQ(s.fastRandom.state, s.literalRandom.state);
     }
+    ran.push_back(std::string("the literal search: the same move, ") +
+                  (solved ? "a win by fours" : "root value") + " and generator state");
+}
+
+// The solver's answer on a copy of `position`, with the first move of a win in `first`.
+VcfAnswer askSolver(Searchers& s, const Position& position, int attacker, Move& first) {
+    auto asked = std::make_unique<Position>(position);
+    first = {-1, -1, attacker};
+    return findVcfWithin(s.fast.vcf, *asked, attacker, &first, kNoRecordLimit);
+}
+
+// A win by fours played out from `position`, each four named by `next` (asked afresh after each
+// forced reply, on a Position that follows the line): what the play-out gave, or that `next`
+// passed its bound before the end.
+template <typename Next>
+std::string playedOut(const Position& position, int attacker, Next&& next) {
+    auto line = std::make_unique<Position>(position);
+    FourBoard board;
+    setUpFourBoard(board, line->cells);
+    bool overBound = false;
+    PlayedLine played = playOutFours(
+        board, attacker,
+        [&](Move& move) {
+            VcfAnswer answer = next(*line, move);
+            overBound = answer == VcfAnswer::Unknown;
+            return answer == VcfAnswer::Wins;
+        },
+        [&](const Move& stone) { setCell(*line, stone); });
+    if (overBound) return "not played out past " + std::to_string(played.fours) + " fours";
+    EXPECT_TRUE(played.five) << "the win, played out: " << played.fault;
+    return "played out: " + std::to_string(played.fours) + " fours and a five";
+}
+
+// The solver's answer to whether `attacker` wins by fours on `position`, judged by the checker:
+// the exhaustive search, where it settles the question, must not find none where the solver
+// claims a win, and each win that either claims is played out, its fours named by the same
+// search asked afresh after each forced reply. The answer was asked with a cap of `cap` records.
+void judgeSolver(Searchers& s, ExhaustiveVcf& exhaustive, const Position& position, int attacker,
+                 const std::string& question, VcfAnswer answer, int64_t cap,
+                 std::vector<std::string>& ran) {
+    if (answer == VcfAnswer::Unknown) {
+        ran.push_back(question + ": not judged, the solver's call passes " + std::to_string(cap) +
+                      " records");
+        return;
+    }
+    std::string said =
+        question + ": " + (answer == VcfAnswer::Wins ? "a win" : "no win") + " (the solver)";
+    FourAnswer judged = exhaustiveVcf(exhaustive, position.cells, attacker, kExhaustiveNodes);
+    if (judged == FourAnswer::NoWin) {
+        EXPECT_NE(answer, VcfAnswer::Wins)
+            << question << ": the solver claims a win, the exhaustive search finds none";
+        said += ", none at all by the exhaustive search (" + std::to_string(exhaustive.nodes) +
+                " nodes)";
+    } else if (judged == FourAnswer::OutOfBound) {
+        said += ", not settled by the exhaustive search in " + std::to_string(kExhaustiveNodes) +
+                " nodes";
+    } else if (answer == VcfAnswer::Wins) {
+        said += ", a win by the exhaustive search too";
+    }
+
+    if (answer == VcfAnswer::Wins) {
+        said += "; " + playedOut(position, attacker, [&](Position& line, Move& move) {
+                    return findVcfWithin(s.fast.vcf, line, attacker, &move, kNoRecordLimit);
+                });
+    } else if (judged == FourAnswer::Wins) {
+        said += ", but the exhaustive search finds one that the solver's rules do not reach, " +
+                playedOut(position, attacker, [&](Position& line, Move& move) {
+                    FourAnswer next =
+                        exhaustiveVcf(exhaustive, line.cells, attacker, kExhaustiveNodes, &move);
+                    return next == FourAnswer::Wins    ? VcfAnswer::Wins
+                           : next == FourAnswer::NoWin ? VcfAnswer::None
+                                                       : VcfAnswer::Unknown;
+                });
+    }
+    ran.push_back(said);
+}
+
+class HardSuiteTest : public testing::TestWithParam<HardPosition> {};
+
+TEST_P(HardSuiteTest, EveryCheckThatFitsHolds) {
+    const HardPosition& entry = GetParam();
+    auto s = makeSearchers();
+    ASSERT_TRUE(layHardPosition(s->position, entry.stones, &s->cache));
+    auto before = std::make_unique<Position>(s->position);
+    const int colour = entry.colour;
+    std::vector<std::string> ran;
+
+    bool literal = literalFits(entry);
+    if (literal) expectLiteralAgreement(*s, colour, ran);
+
+    // The think's first step, the root call, is asked first: where it answers within kRecordCap,
+    // the think's calls stop at that cap, and a think in which none stopped is the brain's own;
+    // where it does not, they stop at kShortRecordCap, for what holds of every think.
+    clearSearch(s->fast);
+    s->fast.vcf.recordCap = kRecordCap;
+    Move first;
+    VcfAnswer root = askSolver(*s, s->position, colour, first);
+    if (root == VcfAnswer::Unknown) s->fast.vcf.recordCap = kShortRecordCap;
+    const int64_t cap = s->fast.vcf.recordCap;
+    const int64_t cappedBefore = s->fast.vcf.cappedCalls;
+    Move reply{0, 0, colour};
+    bool moved = think(s->fast, reply);
+    int64_t capped = s->fast.vcf.cappedCalls - cappedBefore;
+    EXPECT_EQ(std::memcmp(before.get(), &s->position, sizeof *before), 0)
+        << "thinking changed the position";
+    ASSERT_TRUE(moved) << "no move on a board with empty cells";
+    ASSERT_TRUE(reply.x >= 0 && reply.x < kBoardSize && reply.y >= 0 && reply.y < kBoardSize)
+        << "a move off the board: " << cellText(reply);
+    EXPECT_EQ(s->position.cells[cellIndex(reply.x, reply.y)], 0) << "a move on a stone";
+    EXPECT_EQ(reply.colour, colour);
+    if (root == VcfAnswer::Wins) {
+        EXPECT_EQ(cellText(reply), cellText(first)) << "the think's move is not the solver's first";
+    }
+    ran.push_back("think: " + cellText(reply) + ", an empty cell, the position unchanged" +
+                  (root == VcfAnswer::Wins ? ", the solver's first move" : "") +
+                  (capped == 0 ? ", no solver call stopped at " + std::to_string(cap) + " records"
+                               : "; " + std::to_string(capped) + " solver calls stopped at " +
+                                     std::to_string(cap) + " records, so the move may not be " +
+                                     "the brain's"));
+
+    auto exhaustive = makeExhaustiveVcf();
+    judgeSolver(*s, *exhaustive, *before, colour,
+                "colour " + std::to_string(colour) + " at the root", root, kRecordCap, ran);
+    if (root != VcfAnswer::Wins) {
+        // The opponent's answer after the reply, which the root of the search asked, unless the
+        // reply ends the game.
+        auto after = std::make_unique<Position>(*before);
+        setCell(*after, reply);
+        FourBoard board;
+        setUpFourBoard(board, after->cells);
+        std::string question =
+            "colour " + std::to_string(opponent(colour)) + " after " + cellText(reply);
+        if (holdsFive(board, colour)) {
+            ran.push_back(question + ": not asked, the reply makes five");
+        } else {
+            judgeSolver(*s, *exhaustive, *after, opponent(colour), question,
+                        askSolver(*s, *after, opponent(colour), first), cap, ran);
+        }
+    }
+
+    std::string report = entry.name + " ran:";
+    for (const std::string& check : ran) report += "\n  " + check;
+    std::printf("%s\n", report.c_str());
+    RecordProperty("checks", report);
 }
 
 // "crowded-s1-b42" becomes crowded_s1_b42: test names take letters, digits and underscores.
