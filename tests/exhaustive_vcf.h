@@ -135,11 +135,13 @@ inline int fiveCells(const FourBoard& board, int colour, int through, int found[
 }
 
 // A forced win played out four by four: whether it ended in five, the fours it took, and the
-// first fault met otherwise.
+// first fault met otherwise; `defenderFive` when the fault is a five of the defender that the
+// line does not stop (a four of its own that its reply made, or one that was on the board).
 struct PlayedLine {
     bool five;
     int fours;
     std::string fault;
+    bool defenderFive;
 };
 
 // Plays a win by continuous fours out on `board`: nextMove(move) names each stone of the
@@ -151,7 +153,7 @@ struct PlayedLine {
 template <typename NextMove, typename Played>
 PlayedLine playOutFours(FourBoard& board, int attacker, NextMove&& nextMove, Played&& played) {
     const int defender = 3 - attacker;
-    PlayedLine line{false, 0, ""};
+    PlayedLine line{false, 0, "", false};
     auto lay = [&](int cell, int colour) {
         layStone(board, cell, colour);
         played(Move{cell / kBoardSize, cell % kBoardSize, colour});
@@ -172,6 +174,7 @@ PlayedLine playOutFours(FourBoard& board, int attacker, NextMove&& nextMove, Pla
         Move move{-1, -1, attacker};
         if (!nextMove(move)) {
             line.fault = "no next four is named" + at;
+            line.defenderFive = fiveCells(board, defender, -1, fives) > 0;
             return line;
         }
         at = " at " + std::to_string(move.x) + "," + std::to_string(move.y) + at;
@@ -190,6 +193,7 @@ PlayedLine playOutFours(FourBoard& board, int attacker, NextMove&& nextMove, Pla
         }
         if (defenderFives >= 2 || (defenderFives == 1 && threats[0] != cell)) {
             line.fault = "the defender's five is not stopped" + at;
+            line.defenderFive = true;
             return line;
         }
         int replies[2];
@@ -221,6 +225,8 @@ enum class FourAnswer { NoWin, Wins, OutOfBound };
 struct ExhaustiveVcf {
     FourBoard board;
     NoWinEntry noWin[1 << kNoWinMemoBits];
+    uint32_t listed[kCellCount];  // the number of the listing that last listed the cell
+    uint32_t listing;             // wraps only past 2^32 listings, far beyond any bound here
     int64_t nodes;
     int64_t nodeBound;
 };
@@ -238,7 +244,9 @@ inline bool attackerWinsByFours(ExhaustiveVcf& search, int attacker, int reply,
     const int defender = 3 - attacker;
     if (++search.nodes > search.nodeBound) return false;
     int threats[2];
-    if (fiveCells(board, attacker, -1, threats) > 0) {
+    // Below the start the attacker has no five to complete: it had none a turn before, its stone
+    // then gave it one (two would have won), and the defender's reply took that.
+    if (reply < 0 && fiveCells(board, attacker, -1, threats) > 0) {
         if (first) *first = threats[0];
         return true;
     }
@@ -249,17 +257,27 @@ inline bool attackerWinsByFours(ExhaustiveVcf& search, int attacker, int reply,
     const NoWinEntry& known = noWinSlot(search, key);
     if (known.key == key && known.check == check) return false;
 
-    // The cells that make a four, each once.
+    // The cells that make a four, each once: where the defender would complete five, only that
+    // cell, if it makes one.
     int16_t fours[kCellCount];
-    bool listed[kCellCount] = {};
     int count = 0;
-    for (int run = 0; run < kRunCount; ++run) {
-        if (board.stones[run][attacker] != 3 || board.stones[run][defender] != 0) continue;
-        for (int cell : kRuns.cells[run]) {
-            if (board.cells[cell] != 0 || listed[cell]) continue;
-            if (defenderFives == 1 && cell != threats[0]) continue;
-            listed[cell] = true;
-            fours[count++] = static_cast<int16_t>(cell);
+    auto makesFour = [&](int run) {
+        return board.stones[run][attacker] == 3 && board.stones[run][defender] == 0;
+    };
+    if (defenderFives == 1) {
+        int cell = threats[0];
+        for (int i = 0; i < kRuns.runCount[cell] && count == 0; ++i) {
+            if (makesFour(kRuns.runsOf[cell][i])) fours[count++] = static_cast<int16_t>(cell);
+        }
+    } else {
+        ++search.listing;
+        for (int run = 0; run < kRunCount; ++run) {
+            if (!makesFour(run)) continue;
+            for (int cell : kRuns.cells[run]) {
+                if (board.cells[cell] != 0 || search.listed[cell] == search.listing) continue;
+                search.listed[cell] = search.listing;
+                fours[count++] = static_cast<int16_t>(cell);
+            }
         }
     }
     for (int i = 0; i < count; ++i) {

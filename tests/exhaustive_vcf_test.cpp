@@ -51,24 +51,33 @@ struct LineCase {
     bool five;
     int fours;
     const char* fault;  // a part of the fault, "" for none
+    bool defenderFive;
 };
 
 TEST(FourPlayOutTest, AWinEndsInFiveAndAFaultIsNamed) {
     const LineCase cases[] = {
-        {"an open three made an open four", kOpenThree, {{1, 1, 1}}, true, 1, ""},
-        {"a line of two fours", kTwoFours, {{2, 5, 1}, {5, 5, 1}}, true, 2, ""},
-        {"the defender's four stopped by a four", kFourThatStops, {{5, 3, 1}}, true, 1, ""},
-        {"a stone that makes no four", kOpenThree, {{8, 8, 1}}, false, 0, "no four at 8,8"},
-        {"a stone on a stone", kOpenThree, {{2, 1, 1}}, false, 0, "not an empty cell"},
-        {"a stone of the defender", kOpenThree, {{1, 1, 2}}, false, 0, "not an empty cell"},
+        {"an open three made an open four", kOpenThree, {{1, 1, 1}}, true, 1, "", false},
+        {"a line of two fours", kTwoFours, {{2, 5, 1}, {5, 5, 1}}, true, 2, "", false},
+        {"the defender's four stopped by a four", kFourThatStops, {{5, 3, 1}}, true, 1, "", false},
+        {"a stone that makes no four", kOpenThree, {{8, 8, 1}}, false, 0, "no four at 8,8", false},
+        {"a stone on a stone", kOpenThree, {{2, 1, 1}}, false, 0, "not an empty cell", false},
+        {"a stone of the defender", kOpenThree, {{1, 1, 2}}, false, 0, "not an empty cell", false},
         {"the defender's four left standing",
          kDefenderFour,
          {{1, 1, 1}},
          false,
          0,
-         "the defender's five is not stopped"},
-        {"the fours run out", kClosedThree, {{4, 1, 1}}, false, 1, "no next four"},
-        {"a five on the board", kFive, {}, false, 0, "already holds a five"},
+         "the defender's five is not stopped",
+         true},
+        {"the fours run out", kClosedThree, {{4, 1, 1}}, false, 1, "no next four", false},
+        {"the fours run out before the defender's four",
+         kDefenderFour,
+         {},
+         false,
+         0,
+         "no next four",
+         true},
+        {"a five on the board", kFive, {}, false, 0, "already holds a five", false},
     };
     for (const LineCase& c : cases) {
         FourBoard board = boardOf(c.picture);
@@ -84,6 +93,7 @@ TEST(FourPlayOutTest, AWinEndsInFiveAndAFaultIsNamed) {
             [&](const Move& stone) { laid.push_back(stone); });
         EXPECT_EQ(line.five, c.five) << c.what;
         EXPECT_EQ(line.fours, c.fours) << c.what;
+        EXPECT_EQ(line.defenderFive, c.defenderFive) << c.what;
         if (*c.fault == '\0') {
             EXPECT_EQ(line.fault, "") << c.what;
             // The stones told to the caller are the board's: the last of them makes the five.
