@@ -22,12 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "eval/lines.h"
+#include "eval/pattern_catalogue.h"
 #include "eval/position.h"
 #include "exhaustive_vcf.h"
 #include "reference/reference_search.h"
 #include "reference/reference_vcf.h"
 #include "search/candidates.h"
 #include "search/search.h"
+#include "search/threat_walk.h"
 #include "search/vcf.h"
 #include "searchers.h"
 
@@ -132,16 +135,66 @@ VcfAnswer askSolver(Searchers& s, const Position& position, int attacker, Move& 
     return findVcfWithin(s.fast.vcf, *asked, attacker, &first, kNoRecordLimit);
 }
 
+// Whether every four of the defender on the board where a play-out ended is one that the
+// solver's rules do not see. The solver sees a four that was on the board at the start through
+// the defender's cell levels, and refuses the position; it sees a four that a forced reply made
+// through the Threats of the reply's line, and abandons the try: the walk of that line just
+// before the reply lists a Threat of the defender through the reply's cell whose other square is
+// empty. So a four on the board at the start without a five level, or one that a reply made
+// where that walk lists no such Threat, is unseen (a four against the board's edge, or in the
+// shadow of a pattern that the line scan's stride jumps over); a four that the rules see and the
+// line does not answer is a fault of the solver.
+bool defenderFoursUnseen(const Position& start, const std::vector<Move>& laid, int defender) {
+    FourBoard end;
+    setUpFourBoard(end, start.cells);
+    for (const Move& stone : laid) layStone(end, cellIndex(stone.x, stone.y), stone.colour);
+    bool met = false;
+    for (int run = 0; run < kRunCount; ++run) {
+        if (end.stones[run][defender] != 4 || end.stones[run][3 - defender] != 0) continue;
+        met = true;
+        int last = -1;  // the last stone of the line among the four's
+        int empty = -1;
+        for (int cell : kRuns.cells[run]) {
+            if (end.cells[cell] == 0) empty = cell;
+            for (int i = 0; i < static_cast<int>(laid.size()); ++i) {
+                if (cellIndex(laid[i].x, laid[i].y) == cell && i > last) last = i;
+            }
+        }
+        if (last < 0) {
+            if (start.cellLevels[defender][empty] == MarkFive) return false;
+            continue;
+        }
+        int8_t before[kCellCount];
+        std::memcpy(before, start.cells, sizeof before);
+        for (int i = 0; i < last; ++i) {
+            before[cellIndex(laid[i].x, laid[i].y)] = static_cast<int8_t>(laid[i].colour);
+        }
+        const int reply = cellIndex(laid[last].x, laid[last].y);
+        const int step = kRuns.cells[run][1] - kRuns.cells[run][0];
+        const int direction = step == 1                ? 0
+                              : step == kBoardSize     ? 1
+                              : step == kBoardSize + 1 ? 2
+                                                       : 3;
+        LineGeometry line = lineThrough(laid[last].x, laid[last].y, direction);
+        bool seen = false;
+        walkLineThreats(before, line.x0, line.y0, line.dx, line.dy, line.count,
+                        [&](int first, int second, int owner) {
+                            if (owner != defender || (first != reply && second != reply)) return;
+                            seen = seen || before[first == reply ? second : first] == 0;
+                        });
+        if (seen) return false;
+    }
+    return met;
+}
+
 // A win by fours played out from `position`, each four named by `next` (asked afresh after each
 // forced reply, on a Position that follows the line). A line that ends without a five fails the
-// test, but for two ends that are not judged: `next` passed its bound, or the line met a five of
-// the defender that it does not stop. The solver's rules, as the literal solver's, see the
-// defender's fours only through its Threat records and cell levels, which miss some (a four
-// against the board's edge, or one in the shadow of a pattern that the line scan's stride
-// jumps over), so a win it claims can be a loss to such a four.
+// test, but for two ends that are not judged: `next` passed its bound, or the line met fours of
+// the defender that the solver's rules do not see (see defenderFoursUnseen), where a win that
+// the solver claims (and the literal solver with it) can be a loss.
 struct PlayOut {
     bool overBound;
-    bool defenderFive;
+    bool defenderFive;  // ended at an unseen four of the defender
     int fours;
 };
 
@@ -151,6 +204,7 @@ PlayOut playOut(const Position& position, int attacker, const std::string& quest
     FourBoard board;
     setUpFourBoard(board, line->cells);
     bool overBound = false;
+    std::vector<Move> laid;
     PlayedLine played = playOutFours(
         board, attacker,
         [&](Move& move) {
@@ -158,10 +212,14 @@ PlayOut playOut(const Position& position, int attacker, const std::string& quest
             overBound = answer == VcfAnswer::Unknown;
             return answer == VcfAnswer::Wins;
         },
-        [&](const Move& stone) { setCell(*line, stone); });
-    EXPECT_TRUE(played.five || overBound || played.defenderFive)
+        [&](const Move& stone) {
+            setCell(*line, stone);
+            laid.push_back(stone);
+        });
+    bool unseen = played.defenderFive && defenderFoursUnseen(position, laid, opponent(attacker));
+    EXPECT_TRUE(played.five || overBound || unseen)
         << question << ": the win, played out: " << played.fault;
-    return {overBound && !played.five, played.defenderFive, played.fours};
+    return {overBound && !played.five, unseen, played.fours};
 }
 
 std::string playOutText(const PlayOut& played) {
