@@ -33,6 +33,7 @@
 #include "search/threat_walk.h"
 #include "search/vcf.h"
 #include "searchers.h"
+#include "support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUINTET_SANITIZED 1
@@ -440,6 +441,34 @@ std::string testName(const testing::TestParamInfo<HardPosition>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, HardSuiteTest, testing::ValuesIn(hardSuite()), testName);
+
+struct UnseenCase {
+    const char* what;
+    std::vector<std::string> picture;  // X colour 1, the attacker; O colour 2
+    std::vector<Move> laid;            // the stones of the line, in turn
+    bool unseen;
+};
+
+TEST(HardSuiteJudgeTest, ADefendersFourIsSeenOrNot) {
+    const UnseenCase cases[] = {
+        {"a four on the board in open space", {"", "", "", "", "", "....OOOO"}, {}, false},
+        {"a four against the edge two cells past a stone, without a five level",
+         {"", "", "", "", "", "..............X.OOOO"},
+         {},
+         true},
+        {"a four that a reply makes in open space",
+         {"", "", "", "", "", ".....OOO"},
+         {{0, 0, 1}, {8, 5, 2}},
+         false},
+        {"no four at all", {"", "", "", "", "", ".....OOO"}, {}, false},
+    };
+    auto position = std::make_unique<Position>();
+    for (const UnseenCase& c : cases) {
+        clearPosition(*position);
+        for (const Move& stone : fromPicture(c.picture)) setCell(*position, stone);
+        EXPECT_EQ(defenderFoursUnseen(*position, c.laid, 2), c.unseen) << c.what;
+    }
+}
 
 // Self-play positions of the suite that the literal search takes minutes on, but where the
 // solver's limit changes which calls answer: there the brain's limit and the reply first
