@@ -1,12 +1,13 @@
 // The hard suite, bench/hard_suite.txt, as tests: one row per position, each running the
 // checks that fit it and printing which ran. The brain's think gives a legal empty cell and
-// leaves the Position as it was; the solver's answers at the root and after the reply are
-// judged by a checker of its own (tests/exhaustive_vcf.h): a win is played out four by four,
-// and an exhaustive search over every cell that makes a four, where it settles the question
-// within its bound, must not find "no win" where the solver claims one. Where the literal search
-// finishes, both searches start fresh from the same generator and must give the same move, root
-// value and generator state. Also the suite file's reader, and the solver's limit on the
-// self-play positions where it changes which calls answer.
+// leaves the Position as it was. The solver's answers are judged by a checker of the test's own
+// (tests/exhaustive_vcf.h): every win it claims for the mover at the root, or for the opponent
+// after the reply or after any root candidate, is played out four by four, and an exhaustive
+// search over every cell that makes a four, where it settles the question within its bound,
+// must not find "no win" where the solver claims one at the root or after the reply. Where the
+// literal search finishes, both searches start fresh from the same generator and must give the
+// same move, root value and generator state. Also the suite file's reader, and the solver's
+// limit on the self-play positions where it changes which calls answer.
 #include "../bench/hard_suite.h"
 
 #include <gtest/gtest.h>
