@@ -228,26 +228,37 @@ void prefetchWalks(VcfSolver& s, int cell, int colour) {
     }
 }
 
+// Most look-ups find their walk, so the walk itself is kept out of the look-up's way.
+[[gnu::noinline]] void fillWalk(VcfSolver& s, LineWalk& walk, uint64_t key, int cell,
+                                int direction) {
+    walk.key = key;
+    walk.count = 0;
+    LineGeometry line = lineThrough(cell / kBoardSize, cell % kBoardSize, direction);
+    walkLineThreats(s.cells, line.x0, line.y0, line.dx, line.dy, line.count,
+                    [&](int first, int second, int owner) {
+                        walk.threats[walk.count++] =
+                            static_cast<int16_t>(threatKey(first, second, owner));
+                    });
+}
+
 const LineWalk& walkOfLine(VcfSolver& s, int cell, int direction) {
     int lineIndex = kLines.line[cell][direction];
     uint64_t key = walkKey(lineIndex, s.lineCodes[lineIndex]);
     LineWalk& walk = walkSlot(s, key);
-    if (walk.key != key) {
-        walk.key = key;
-        walk.count = 0;
-        LineGeometry line = lineThrough(cell / kBoardSize, cell % kBoardSize, direction);
-        walkLineThreats(s.cells, line.x0, line.y0, line.dx, line.dy, line.count,
-                        [&](int first, int second, int owner) {
-                            walk.threats[walk.count++] =
-                                static_cast<int16_t>(threatKey(first, second, owner));
-                        });
-    }
+    if (walk.key != key) fillWalk(s, walk, key, cell, direction);
     return walk;
 }
 
-void collectLine(VcfSolver& s, int cell, int direction) {
-    const LineWalk& walk = walkOfLine(s, cell, direction);
+// Most of a try's eight lines list no Threat: their look-ups, inlined into the try, no longer
+// pay for the registers that the appends need (an eighth of the solver's instructions went in
+// that call's entry and exit).
+[[gnu::noinline]] void appendWalk(VcfSolver& s, const LineWalk& walk) {
     for (int k = 0; k < walk.count; ++k) append(s, walk.threats[k]);
+}
+
+inline void collectLine(VcfSolver& s, int cell, int direction) {
+    const LineWalk& walk = walkOfLine(s, cell, direction);
+    if (walk.count != 0) appendWalk(s, walk);
 }
 
 void placeAndCollect(VcfSolver& s, int cell, int colour) {
