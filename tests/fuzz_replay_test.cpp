@@ -53,6 +53,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // How a finding is replayed: at both depths, at the compared depth alone (the brain's search
 // thinks for seconds on it at its own depth), or at the compared depth with a budget for each
 // solver call and without the reference (fuzz/slow/solver_budget.txt).
@@ -137,6 +149,16 @@ std::vector<Finding> findings() {
     addFindings(all, "crashes", false, budgeted, compared);
     addFindings(all, "slow", true, budgeted, compared);
     addFindings(all, "slow/campaign", true, budgeted, compared);
+    // The release build replays these sessions with the solver unbounded, and they compare
+    // nothing: the sanitizer build, three times slower, runs them with each solver call on the
+    // budget, which leaves every call of up to a million records as it was and bounds the rest.
+    if (kSanitized) {
+        for (Finding& finding : all) {
+            if (finding.replay == Replay::ComparedDepth && finding.compared == 0) {
+                finding.replay = Replay::SolverBudget;
+            }
+        }
+    }
     return all;
 }
 
@@ -535,6 +557,9 @@ void replayFinding(const Finding& finding) {
         replay(brain, bytes);
     }
     figures += thinksAt(brain, budget ? " with each solver call on a budget" : "") + "; ";
+    if (budget) {
+        figures += std::to_string(brain.search->vcf.cappedCalls) + " solver calls stopped; ";
+    }
     Session& reference = freshSession(Slot::Reference, kCompareDepth);
     int beyondReach = replayReference(reference, bytes);
     Comparison comparison = expectAgreement(brain, reference, beyondReach);
