@@ -3,8 +3,8 @@
 // target's depth. Each session is checked as the fuzz targets check it: every reply line is one
 // the brain may write, every think picks an empty cell of its colour and leaves the Position as
 // it was, the move replies are the thinks' moves, and the final Position equals one rebuilt from
-// its cells. The two searches must write the same replies, leave the same Position and generator
-// state and pick the same move on it.
+// its cells. Where the reference can finish, the two searches must write the same replies, leave
+// the same Position and generator state and pick the same move on it.
 //
 // The findings in fuzz/crashes are replayed at both depths. Those in fuzz/slow, and those in
 // fuzz/crashes whose name starts with "slow-", hold positions on which the brain's search thinks
@@ -15,11 +15,20 @@
 // solver call stopped after kBudgetRecords records, which the search then takes for no win.
 // That may change the moves from the first stopped call on, so the two searches are compared up
 // to the think of that call; every other check still holds for whatever moves the search makes.
+//
+// Most findings reach no think that the reference finishes, so a test's suite says what it
+// compares: EveryThinkCompared, FirstThinksCompared (up to the first think beyond the
+// reference's reach or on the budget) or NoThinkCompared (the brain's checks alone), as
+// fuzz/compared.txt lists them with their counts; a replay that compares another count fails.
+// Each finding prints "compared N thinks", which the test command totals. The tests of one
+// process reuse its sessions, each reset to a new Engine's state, since allocating and
+// clearing the searches' tables took most of the time of a finding that thinks for milliseconds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +36,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "eval/position.h"
@@ -43,15 +53,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // How a finding is replayed: at both depths, at the compared depth alone (the brain's search
 // thinks for seconds on it at its own depth), or at the compared depth with a budget for each
 // solver call and without the reference (fuzz/slow/solver_budget.txt).
 enum class Replay { BothDepths, ComparedDepth, SolverBudget };
 
-// A finding's path below fuzz/ and how it is replayed.
+// The thinks of a finding that the two searches are compared on, as fuzz/compared.txt lists
+// them: a count, or every think of a session compared to its end.
+constexpr int kEveryThink = -1;
+
+// A finding's path below fuzz/, how it is replayed and what it is compared on.
 struct Finding {
     std::string path;
     Replay replay;
+    int compared;  // thinks, or kEveryThink
 };
 
 bool isNote(const std::string& name) {
@@ -61,7 +88,8 @@ bool isNote(const std::string& name) {
 // The findings of one directory below fuzz/, in name order; the notes beside them are not
 // inputs.
 void addFindings(std::vector<Finding>& findings, const std::string& directory, bool slow,
-                 const std::vector<std::string>& budgeted) {
+                 const std::vector<std::string>& budgeted,
+                 const std::vector<std::pair<std::string, int>>& compared) {
     fs::path dir = fs::path(QUINTET_SOURCE_DIR) / "fuzz" / directory;
     if (!fs::is_directory(dir)) return;
     std::vector<std::string> names;
@@ -77,7 +105,11 @@ void addFindings(std::vector<Finding>& findings, const std::string& directory, b
         if (std::find(budgeted.begin(), budgeted.end(), path) != budgeted.end()) {
             replay = Replay::SolverBudget;
         }
-        findings.push_back({path, replay});
+        int thinks = 0;
+        for (const auto& [listed, count] : compared) {
+            if (listed == path) thinks = count;
+        }
+        findings.push_back({path, replay, thinks});
     }
 }
 
@@ -94,13 +126,50 @@ std::vector<std::string> onSolverBudget() {
     return paths;
 }
 
+// The findings compared with the reference, as fuzz/compared.txt lists them: paths below fuzz/
+// and counts of thinks.
+std::vector<std::pair<std::string, int>> comparedFindings() {
+    std::ifstream list(fs::path(QUINTET_SOURCE_DIR) / "fuzz" / "compared.txt");
+    std::vector<std::pair<std::string, int>> entries;
+    std::string line;
+    while (std::getline(list, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::size_t space = line.find(' ');
+        std::string count = space == std::string::npos ? "" : line.substr(space + 1);
+        entries.emplace_back(line.substr(0, space),
+                             count == "all" ? kEveryThink : std::atoi(count.c_str()));
+    }
+    return entries;
+}
+
 std::vector<Finding> findings() {
     std::vector<Finding> all;
     std::vector<std::string> budgeted = onSolverBudget();
-    addFindings(all, "crashes", false, budgeted);
-    addFindings(all, "slow", true, budgeted);
-    addFindings(all, "slow/campaign", true, budgeted);
+    std::vector<std::pair<std::string, int>> compared = comparedFindings();
+    addFindings(all, "crashes", false, budgeted, compared);
+    addFindings(all, "slow", true, budgeted, compared);
+    addFindings(all, "slow/campaign", true, budgeted, compared);
+    // The release build replays these sessions with the solver unbounded, and they compare
+    // nothing: the sanitizer build, three times slower, runs them with each solver call on the
+    // budget, which leaves every call of up to a million records as it was and bounds the rest.
+    if (kSanitized) {
+        for (Finding& finding : all) {
+            if (finding.replay == Replay::ComparedDepth && finding.compared == 0) {
+                finding.replay = Replay::SolverBudget;
+            }
+        }
+    }
     return all;
+}
+
+// The findings of one suite: those compared on every think, on some or on none.
+std::vector<Finding> findingsComparedOn(int kind) {
+    std::vector<Finding> chosen;
+    for (const Finding& finding : findings()) {
+        int of = finding.compared == kEveryThink ? kEveryThink : finding.compared > 0 ? 1 : 0;
+        if (of == kind) chosen.push_back(finding);
+    }
+    return chosen;
 }
 
 std::string readFinding(const Finding& finding) {
@@ -225,16 +294,14 @@ struct Session {
 
 enum class Searcher { Brain, Reference };
 
-std::unique_ptr<Session> makeSession(Searcher searcher, int depth) {
+std::unique_ptr<Session> makeSession(Searcher searcher) {
     auto run = std::make_unique<Session>();
     Engine& engine = run->engine;
-    engine.searchDepth = depth;
     if (searcher == Searcher::Brain) {
         // The Engine's own search, built as the Engine builds it, where the watch can reach it.
         run->search = std::make_unique<Search>();
         run->search->position = &engine.position;
         run->search->random = &engine.random;
-        clearSearch(*run->search);
         run->watch.inner = {[](void* context, Move& move, int depth) {
                                 return think(*static_cast<Search*>(context), move, depth);
                             },
@@ -248,6 +315,32 @@ std::unique_ptr<Session> makeSession(Searcher searcher, int depth) {
     run->watch.position = &engine.position;
     engine.thinker = {watchedThink, &run->watch};
     return run;
+}
+
+// The sessions of this process: the brain's search at its own depth and at the compared depth,
+// and the reference search.
+enum class Slot { Own, Compared, Reference };
+std::unique_ptr<Session> gSessions[3];
+
+// A session of the slot as a new one would start: the Engine as constructed (but for its line
+// cache, whose remembered scans change no result), the search's tables and the solver's budget
+// as clearSearch leaves them, no thinks and no output.
+Session& freshSession(Slot slot, int depth) {
+    std::unique_ptr<Session>& run = gSessions[static_cast<int>(slot)];
+    if (!run) run = makeSession(slot == Slot::Reference ? Searcher::Reference : Searcher::Brain);
+    Engine& engine = run->engine;
+    engine.resetGame();
+    engine.boardSize = kBoardSize;
+    engine.random = RandomSource{};
+    engine.searchDepth = depth;
+    if (run->search) clearSearch(*run->search);
+    if (run->reference) run->reference->counters = {};
+    run->watch.thinks.clear();
+    run->watch.slowestMs = 0;
+    run->watch.cappedCalls = nullptr;
+    run->output.clear();
+    run->final = {};
+    return *run;
 }
 
 bool parseCoordinate(std::string_view text, int& value) {
@@ -368,11 +461,15 @@ int replayReference(Session& reference, const std::string& bytes) {
     return 0;
 }
 
+struct Comparison {
+    std::size_t thinks = 0;  // the thinks the two searches agreed on, the final one included
+    bool whole = false;      // the sessions were compared to their end
+};
+
 // Both sessions ran the same commands with the same answers up to the reference's first think
 // beyond reach, or the brain's first think on which the budget stopped a solver call; past
-// both, and with neither, they wrote the same replies and left the same state. The result is
-// the number of thinks compared.
-std::size_t expectAgreement(const Session& brain, const Session& reference, int beyondReach) {
+// both, and with neither, they wrote the same replies and left the same state.
+Comparison expectAgreement(const Session& brain, const Session& reference, int beyondReach) {
     const std::vector<Think>& own = brain.watch.thinks;
     const std::vector<Think>& compared = reference.watch.thinks;
     EXPECT_LE(compared.size(), own.size());
@@ -383,75 +480,108 @@ std::size_t expectAgreement(const Session& brain, const Session& reference, int 
         EXPECT_EQ(own[i].move.x, compared[i].move.x) << "think " << i;
         EXPECT_EQ(own[i].move.y, compared[i].move.y) << "think " << i;
     }
-    if (exact < compared.size()) return exact;
+    if (exact < compared.size()) return {exact, false};
     EXPECT_EQ(brain.output.compare(0, reference.output.size(), reference.output), 0)
         << "the reference's replies are not where the brain's start";
-    if (beyondReach == 0 && exact == own.size()) {
-        EXPECT_EQ(brain.output, reference.output);
-        EXPECT_TRUE(samePosition(brain.engine.position, reference.engine.position))
-            << "the two searches left different positions";
-        EXPECT_EQ(brain.engine.random.state, reference.engine.random.state);
-        EXPECT_EQ(brain.final.moved, reference.final.moved);
-        EXPECT_EQ(brain.final.move.x, reference.final.move.x);
-        EXPECT_EQ(brain.final.move.y, reference.final.move.y);
-    }
-    return exact;
+    if (beyondReach != 0 || exact != own.size()) return {exact, false};
+    EXPECT_EQ(brain.output, reference.output);
+    EXPECT_TRUE(samePosition(brain.engine.position, reference.engine.position))
+        << "the two searches left different positions";
+    EXPECT_EQ(brain.engine.random.state, reference.engine.random.state);
+    EXPECT_EQ(brain.final.moved, reference.final.moved);
+    EXPECT_EQ(brain.final.move.x, reference.final.move.x);
+    EXPECT_EQ(brain.final.move.y, reference.final.move.y);
+    return {exact + 1, true};
 }
 
-// Where the comparison of `compared` thinks stopped, for the figures that the test prints.
-std::string comparedUpTo(std::size_t compared, const Session& brain, const Session& reference,
-                         int beyondReach) {
-    std::string thinks = "compared for " + std::to_string(compared) + " thinks, then ";
-    if (beyondReach != 0 && compared == reference.watch.thinks.size()) {
-        return thinks + "one of " + std::to_string(beyondReach) +
-               " Threat records, beyond the reference's reach";
+// Where the comparison stopped, for the line that the test prints.
+std::string comparedUpTo(const Comparison& comparison, const Session& brain,
+                         const Session& reference, int beyondReach) {
+    std::string line =
+        "compared " + std::to_string(comparison.thinks) + " thinks with the reference";
+    if (comparison.whole) return line + ", to the end of the session";
+    if (beyondReach != 0 && comparison.thinks == reference.watch.thinks.size()) {
+        return line + ", then one of " + std::to_string(beyondReach) +
+               " Threat records, beyond its reach";
     }
-    if (compared < brain.watch.thinks.size()) return thinks + "a solver call on the budget";
-    return "compared with the reference search";
+    if (comparison.thinks < brain.watch.thinks.size())
+        return line + ", then a solver call on the budget";
+    return line;
 }
 
-class FuzzReplay : public ::testing::TestWithParam<Finding> {};
+// A replay compares what fuzz/compared.txt says it does: a think that the reference stops
+// reaching, or one it starts reaching, is a change to look into and to list.
+void expectListedComparison(const Finding& finding, const Comparison& comparison) {
+    if (finding.compared == kEveryThink) {
+        EXPECT_TRUE(comparison.whole)
+            << "listed as compared to its end in fuzz/compared.txt, compared " << comparison.thinks
+            << " thinks";
+    } else {
+        EXPECT_FALSE(comparison.whole) << "compared to its end, not listed so in fuzz/compared.txt";
+        EXPECT_EQ(comparison.thinks, static_cast<std::size_t>(finding.compared))
+            << "thinks compared with the reference, against the count in fuzz/compared.txt";
+    }
+}
 
-TEST_P(FuzzReplay, BothSearchesPassEveryCheckAndAgree) {
-    std::string bytes = readFinding(GetParam());
-    if (GetParam().replay == Replay::SolverBudget) {
-        std::unique_ptr<Session> budgeted = makeSession(Searcher::Brain, kCompareDepth);
-        budgeted->search->vcf.recordCap = kBudgetRecords;
-        budgeted->watch.cappedCalls = &budgeted->search->vcf.cappedCalls;
+// A session's thinks for the line that the test prints.
+std::string thinksAt(const Session& run, const char* how) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%zu thinks at depth %d%s, the slowest %.1f ms",
+                  run.watch.thinks.size(), run.engine.searchDepth, how, run.watch.slowestMs);
+    return line;
+}
+
+// Replays one finding as its kind asks, checks it and prints what it compared (figures, not
+// checks: timed assertions have no place in a test).
+void replayFinding(const Finding& finding) {
+    std::string bytes = readFinding(finding);
+    std::string figures;
+    if (finding.replay == Replay::BothDepths) {
+        Session& own = freshSession(Slot::Own, kRootDepth);
         {
-            SCOPED_TRACE("the brain's search at the compared depth, each solver call on a budget");
-            replay(*budgeted, bytes);
+            SCOPED_TRACE("the brain's search at its own depth");
+            replay(own, bytes);
         }
-        std::unique_ptr<Session> reference = makeSession(Searcher::Reference, kCompareDepth);
-        int beyondReach = replayReference(*reference, bytes);
-        std::size_t compared = expectAgreement(*budgeted, *reference, beyondReach);
-        std::printf("%s: %zu thinks, the slowest %.1f ms, each solver call on a budget; %s\n",
-                    GetParam().path.c_str(), budgeted->watch.thinks.size(),
-                    budgeted->watch.slowestMs,
-                    comparedUpTo(compared, *budgeted, *reference, beyondReach).c_str());
-        return;
+        figures += thinksAt(own, "") + "; ";
     }
-    bool slow = GetParam().replay == Replay::ComparedDepth;
-    std::unique_ptr<Session> own = makeSession(Searcher::Brain, kRootDepth);
-    if (!slow) {
-        SCOPED_TRACE("the brain's search at its own depth");
-        replay(*own, bytes);
+    bool budget = finding.replay == Replay::SolverBudget;
+    Session& brain = freshSession(Slot::Compared, kCompareDepth);
+    if (budget) {
+        brain.search->vcf.recordCap = kBudgetRecords;
+        brain.watch.cappedCalls = &brain.search->vcf.cappedCalls;
     }
-    std::unique_ptr<Session> brain = makeSession(Searcher::Brain, kCompareDepth);
     {
-        SCOPED_TRACE("the brain's search at the compared depth");
-        replay(*brain, bytes);
+        SCOPED_TRACE(budget
+                         ? "the brain's search at the compared depth, each solver call on a budget"
+                         : "the brain's search at the compared depth");
+        replay(brain, bytes);
     }
-    std::unique_ptr<Session> reference = makeSession(Searcher::Reference, kCompareDepth);
-    int beyondReach = replayReference(*reference, bytes);
-    std::size_t compared = expectAgreement(*brain, *reference, beyondReach);
-    // Figures, not checks: timed assertions have no place in a test.
-    std::printf("%s: ", GetParam().path.c_str());
-    if (!slow) {
-        std::printf("%zu thinks, the slowest %.1f ms at depth %d; ", own->watch.thinks.size(),
-                    own->watch.slowestMs, kRootDepth);
+    figures += thinksAt(brain, budget ? " with each solver call on a budget" : "") + "; ";
+    if (budget) {
+        figures += std::to_string(brain.search->vcf.cappedCalls) + " solver calls stopped; ";
     }
-    std::printf("%s\n", comparedUpTo(compared, *brain, *reference, beyondReach).c_str());
+    Session& reference = freshSession(Slot::Reference, kCompareDepth);
+    int beyondReach = replayReference(reference, bytes);
+    Comparison comparison = expectAgreement(brain, reference, beyondReach);
+    expectListedComparison(finding, comparison);
+    std::printf("replay: %s: %s%s\n", finding.path.c_str(), figures.c_str(),
+                comparedUpTo(comparison, brain, reference, beyondReach).c_str());
+}
+
+class EveryThinkCompared : public ::testing::TestWithParam<Finding> {};
+class FirstThinksCompared : public ::testing::TestWithParam<Finding> {};
+class NoThinkCompared : public ::testing::TestWithParam<Finding> {};
+
+TEST_P(EveryThinkCompared, ChecksHoldAndSearchesAgree) {
+    replayFinding(GetParam());
+}
+
+TEST_P(FirstThinksCompared, ChecksHoldAndSearchesAgree) {
+    replayFinding(GetParam());
+}
+
+TEST_P(NoThinkCompared, ChecksHold) {
+    replayFinding(GetParam());
 }
 
 TEST(FuzzReplayFiles, TheFindingsAreThere) {
@@ -463,23 +593,38 @@ TEST(FuzzReplayFiles, TheFindingsAreThere) {
         });
         EXPECT_TRUE(found) << "listed in solver_budget.txt but not a finding: " << path;
     }
+    for (const auto& [path, count] : comparedFindings()) {
+        bool found = std::any_of(all.begin(), all.end(),
+                                 [&](const Finding& finding) { return finding.path == path; });
+        EXPECT_TRUE(found) << "listed in compared.txt but not a finding: " << path;
+        EXPECT_TRUE(count == kEveryThink || count > 0) << "a count in compared.txt: " << path;
+    }
 }
 
-// The path below fuzz/, with every character outside [A-Za-z0-9] made an underscore.
+// How the finding is replayed, then its path below fuzz/, with every character outside
+// [A-Za-z0-9] made an underscore.
 std::string testName(const ::testing::TestParamInfo<Finding>& info) {
+    const char* how = info.param.replay == Replay::BothDepths      ? "Depths6And3_"
+                      : info.param.replay == Replay::ComparedDepth ? "Depth3_"
+                                                                   : "Depth3OnBudget_";
     std::string name = info.param.path;
     for (char& c : name) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         if (!plain) c = '_';
     }
-    return name;
+    return how + name;
 }
 
 void PrintTo(const Finding& finding, std::ostream* out) {
     *out << finding.path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Findings, FuzzReplay, ::testing::ValuesIn(findings()), testName);
+INSTANTIATE_TEST_SUITE_P(Findings, EveryThinkCompared,
+                         ::testing::ValuesIn(findingsComparedOn(kEveryThink)), testName);
+INSTANTIATE_TEST_SUITE_P(Findings, FirstThinksCompared, ::testing::ValuesIn(findingsComparedOn(1)),
+                         testName);
+INSTANTIATE_TEST_SUITE_P(Findings, NoThinkCompared, ::testing::ValuesIn(findingsComparedOn(0)),
+                         testName);
 
 }  // namespace
 }  // namespace quintet

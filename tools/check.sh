@@ -1,22 +1,37 @@
 #!/bin/sh
 # Builds and runs every test: the format check, the optimised build and the sanitizer build with
 # warnings as errors (unit, protocol, search and differential tests), the bench program's
-# signatures on the bench suite and the hard suite, the match tool's own tests and a short
-# self-play soak, the Windows builds under wine, the board page's module and browser tests, and
-# a short fuzz run where those tools are present. Every step runs even when an earlier one
-# failed; the last line gives the totals, each ctest test and each other step counting one.
+# signatures on the bench suite and the hard suite, the match tool's and the hard-position
+# tools' own tests and a short self-play soak, the Windows builds under wine, the board page's
+# module and browser tests, and a short fuzz run where those tools are present. Every step runs
+# even when an earlier one failed; the last line gives the totals, each ctest row and each other
+# step counting one: a ctest row that GoogleTest skipped, and a step (or one of the Windows
+# builds' steps) left out for a missing tool, count as skipped, not passed. A line of its own
+# totals the thinks that the fuzz replay compared with the reference search.
 set -u
 cd "$(dirname "$0")/.."
 
 passed=0
 failed=0
+skipped=0
 failures=""
 
-# Runs a step that counts as one test: step NAME COMMAND...
+# Runs a step that counts as one test: step NAME COMMAND... A step that exits 0 after a line
+# "WHO: skipped: WHY" ran nothing; the Windows builds' script counts its own skipped steps.
 step() {
     name=$1
     shift
-    if "$@"; then
+    out=$(mktemp)
+    "$@" >"$out" 2>&1
+    status=$?
+    cat "$out"
+    inner=$(sed -n 's/^check_windows: finished, \([0-9]*\) step(s) skipped$/\1/p' "$out")
+    skipped=$((skipped + ${inner:-0}))
+    whole=$(grep -cE '^[a-z_]+: skipped: ' "$out")
+    rm -f "$out"
+    if [ "$status" -eq 0 ] && [ "$whole" -ne 0 ]; then
+        skipped=$((skipped + 1))
+    elif [ "$status" -eq 0 ]; then
         passed=$((passed + 1))
     else
         failed=$((failed + 1))
@@ -26,11 +41,11 @@ step() {
     fi
 }
 
-# Runs ctest, one test per core (the replay's many short tests are most of its time), and adds
-# its own counts; a run that prints no summary counts as one failure.
+# Runs ctest, one row per core, and adds its own counts; a run that prints no summary counts as
+# one failure. The log keeps every row's output, for the fuzz replay's line of each finding.
 ctest_counts() {
     log=build/$1/ctest.log
-    ctest --preset "$1" -j"$(nproc)" >"$log" 2>&1
+    ctest --preset "$1" -j"$(nproc)" -V >"$log" 2>&1
     summary=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1)
     if [ -z "$summary" ]; then
         cat "$log"
@@ -41,14 +56,27 @@ ctest_counts() {
     fi
     total=$(echo "$summary" | sed -E 's/.*out of ([0-9]+).*/\1/')
     bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed.*/\1/')
-    passed=$((passed + total - bad))
+    # ctest lists its skipped rows, which its summary counts as passed, after the summary.
+    skips=$(sed -n '/^The following tests did not run:/,$p' "$log" | grep -cE ' \(Skipped\)$')
+    passed=$((passed + total - bad - skips))
     failed=$((failed + bad))
+    skipped=$((skipped + skips))
     if [ "$bad" -ne 0 ]; then
         grep -E "\(Failed\)|\(Timeout\)|\*\*\*" "$log"
         failures="$failures
   ctest $1: $bad of $total"
     fi
-    echo "check: ctest $1: $((total - bad)) of $total passed"
+    echo "check: ctest $1: $((total - bad - skips)) of $total passed, $skips skipped"
+    replay_totals "$log" "$1"
+}
+
+# The fuzz replay's line for each finding ends "compared N thinks with the reference ...":
+# the total of the thinks compared, and of the findings.
+replay_totals() {
+    sed -n 's/^[0-9]*: replay: .*compared \([0-9]*\) thinks with the reference.*/\1/p' "$1" |
+        awk -v preset="$2" '{ thinks += $1; findings += 1; if ($1 > 0) compared += 1 }
+            END { printf "check: fuzz replay %s: %d thinks compared with the reference search, in %d of %d findings\n",
+                  preset, thinks, compared, findings }'
 }
 
 format_check() {
@@ -92,6 +120,7 @@ if command -v clang-format >/dev/null 2>&1; then
     step "format check" format_check
 else
     echo "check: skipped the format check: clang-format is missing (package clang-format)"
+    skipped=$((skipped + 1))
 fi
 
 for preset in release sanitize; do
@@ -108,6 +137,7 @@ done
 step "bench signature" bench_signature
 step "hard-suite signature" hard_signature
 step "match tool tests" python3 tools/test_match.py
+step "hard-position tools tests" python3 tools/test_hard_positions.py
 step "self-play soak" python3 tools/match.py --engine1 build/release/pbrain-quintet \
     --engine2 build/release/pbrain-quintet --games 4 --openings random --seed 1 --turn-ms 5000 --quiet
 step "Windows builds" tools/check_windows.sh build/release/tests/process_test
@@ -117,8 +147,9 @@ if command -v clang++ >/dev/null 2>&1 && ls /usr/lib/llvm-*/lib/clang/*/lib/linu
     step "fuzz run" fuzz/run_fuzz.sh 60
 else
     echo "check: skipped the fuzz run: clang's libFuzzer is missing (packages clang, libclang-rt-14-dev)"
+    skipped=$((skipped + 1))
 fi
 
 if [ "$failed" -ne 0 ]; then echo "check: failed:$failures"; fi
-echo "check: $passed passed, $failed failed"
+echo "check: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]
