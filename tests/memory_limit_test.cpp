@@ -19,14 +19,6 @@
 
 #include "eval/board.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUINTET_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUINTET_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace quintet {
 namespace {
 
@@ -207,10 +199,6 @@ int playGame(Brain& brain, unsigned seed) {
 class MemoryLimit : public ::testing::Test {
   protected:
     void SetUp() override {
-#ifdef QUINTET_ADDRESS_SANITIZER
-        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow "
-                        "memory: the limit is tested in the release build only";
-#endif
         // A brain that died must fail our writes, not kill the test.
         signal(SIGPIPE, SIG_IGN);
     }
