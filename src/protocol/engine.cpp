@@ -91,7 +91,9 @@ BoardReply Engine::playBoard(Input& input, Output& output) {
     BoardReply result;
     result.done = readClosingLineIsDone(input);
     ownColour = opponent(ownColour);
-    result.reply = placeOwnMove();
+    // Without DONE the fatal reply ends the brain, so a move would never be written: the search
+    // is not started (on some boards it runs for many seconds).
+    if (result.done) result.reply = placeOwnMove();
     return result;
 }
 

@@ -18,7 +18,7 @@ struct Reply {
 };
 
 struct BoardReply {
-    Reply reply;
+    Reply reply;        // no move is chosen, nor placed, unless done
     bool done = false;  // the block closed with a DONE line
 };
 
