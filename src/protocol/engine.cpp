@@ -35,11 +35,18 @@ Engine::Engine()
 void Engine::resetGame() {
     clearPosition(position, lineCache_.get());
     ownColour = 1;
+    startGame(*search_);
 }
 
 bool Engine::think(Move& move) {
     if (thinker.think) return thinker.think(thinker.context, move, searchDepth);
     return quintet::think(*search_, move, searchDepth);
+}
+
+SearchCounters Engine::work() const {
+    SearchCounters counters = search_->vcf.counters;
+    counters.negamaxNodes = search_->counters.negamaxNodes;
+    return counters;
 }
 
 Reply Engine::placeOwnMove() {

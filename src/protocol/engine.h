@@ -37,11 +37,16 @@ class Engine {
     Reply playTurn(int x, int y);
     BoardReply playBoard(Input& input, Output& output);
 
-    // A new game: an empty board and colour 1, as after construction.
+    // A new game: an empty board and colour 1, as after construction, and search tables that
+    // hold nothing of the games before.
     void resetGame();
 
     // Chooses the move of move.colour without changing the board; false on a full board.
     bool think(Move& move);
+
+    // The search's work so far (nodes, and the solver's calls and records), for the tests and
+    // the bench programs; the brain never reads it.
+    SearchCounters work() const;
 
     Position position;
     int ownColour = 1;
