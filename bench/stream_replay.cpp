@@ -8,9 +8,10 @@
 // or when --expect names another signature.
 //
 //   quintet_stream_bench [--games N] [--no-fresh] [--start-generator] [--expect SIGNATURE]
-//                        [--slowest K] < STREAM
+//                        [--slowest K] [--board G T] < STREAM
 //
 // --games N stops after the N-th START; --slowest K lists the K slowest thinks of each run (5).
+// --board G T prints the BOARD block of game G's think T, to send it to a brain process.
 // --start-generator gives each fresh Engine the generator state of a new process instead, as a
 // manager's new brain would have; its replies may then differ, which is counted, not failed.
 #include <algorithm>
@@ -57,6 +58,8 @@ struct Options {
     bool startGenerator = false;
     int slowest = 5;
     const char* expect = nullptr;
+    int boardGame = 0;
+    int boardThink = 0;
 };
 
 std::string readAll(std::FILE* file) {
@@ -206,6 +209,9 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.slowest = std::atoi(argv[++i]);
         } else if (arg == "--expect" && hasValue) {
             options.expect = argv[++i];
+        } else if (arg == "--board" && i + 2 < argc) {
+            options.boardGame = std::atoi(argv[++i]);
+            options.boardThink = std::atoi(argv[++i]);
         } else if (arg == "--no-fresh") {
             options.fresh = false;
         } else if (arg == "--start-generator") {
@@ -213,7 +219,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
         } else {
             std::fprintf(stderr,
                          "usage: quintet_stream_bench [--games N] [--no-fresh] [--start-generator] "
-                         "[--expect SIGNATURE] [--slowest K] < STREAM\n");
+                         "[--expect SIGNATURE] [--slowest K] [--board G T] < STREAM\n");
             return false;
         }
     }
@@ -254,6 +260,10 @@ int run(const Options& options) {
         think.freshMs = 0;
         think.freshWork = 0;
         signature = fnv1a(signature, think.reply);
+        if (think.game == options.boardGame && think.number == options.boardThink) {
+            std::printf("%s", think.board.c_str());
+            return 0;
+        }
         thinks.push_back(std::move(think));
     }
     if (thinks.empty()) {
