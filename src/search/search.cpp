@@ -182,8 +182,12 @@ bool mayDraw(Search& search, int depth, int colour) {
             restoreCell(position, move, search.changes[depth]);
         }
     }
-    entry = {position.hash, position.check, static_cast<int8_t>(depth), static_cast<int8_t>(colour),
-             draws,         search.game};
+    entry.hash = position.hash;
+    entry.check = position.check;
+    entry.depth = static_cast<int8_t>(depth);
+    entry.colour = static_cast<int8_t>(colour);
+    entry.mayDraw = draws;
+    entry.game = search.game;
     return draws;
 }
 

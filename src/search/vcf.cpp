@@ -331,7 +331,7 @@ bool stillInRing(const VcfSolver& s, uint64_t start) {
 }
 
 // Blocks are written in turn, so block `number` is still in its slot while fewer than the slot
-// count have been written after it.
+// count have been written after it; it is read only in the game that wrote it.
 bool stillKept(const VcfSolver& s, uint64_t number) {
     return number > s.failedBeforeGame &&
            s.failedWritten - number < (uint64_t{1} << kFailedBlockBits);
