@@ -75,6 +75,9 @@ Output
   engine's time per move, and prints nothing else.  --moves-out FILE writes
   one line per game: every stone in order, then "# result"; runs that
   played the same games give the same file.
+  --record-stream FILE writes every byte sent to engine1, in order (gzip-
+  compressed when FILE ends in .gz): with --reuse, the input of one brain
+  process over the whole run, which the brain's stream bench replays.
 
 Workers
   --workers N plays the games in N worker processes, each with its own pair
@@ -92,6 +95,7 @@ start failure or bad exit; 1 otherwise (0 anyway with --allow-losses);
 from __future__ import annotations
 
 import argparse
+import gzip
 import math
 import multiprocessing
 import os
@@ -281,10 +285,11 @@ def load_openings(path: str) -> list[list[tuple[int, int]]]:
 class Engine:
     """One brain: its command line and, while running, its process."""
 
-    def __init__(self, index: int, command: str, log=None, show_stderr=False):
+    def __init__(self, index: int, command: str, log=None, show_stderr=False, record=None):
         self.index = index
         self.name = NAMES[index]
         self.command = command
+        self.record = record  # a binary file that gets every byte sent, or None
         self.argv = shlex.split(command)
         if not self.argv:
             raise ValueError(f"empty command for {self.name}")
@@ -386,8 +391,11 @@ class Engine:
         if self.log:
             for line in lines:
                 self.log(f"{self.name} < {line}")
+        data = "".join(line + "\n" for line in lines).encode()
+        if self.record:
+            self.record.write(data)
         try:
-            self.proc.stdin.write("".join(line + "\n" for line in lines).encode())
+            self.proc.stdin.write(data)
             self.proc.stdin.flush()
             return True
         except (OSError, ValueError):
@@ -547,10 +555,10 @@ class RandomNear:
         return found
 
 
-def make_engine(index: int, command: str, seed: int, log=None, show_stderr=False):
+def make_engine(index: int, command: str, seed: int, log=None, show_stderr=False, record=None):
     if command.strip() == RANDOM_NEAR:
         return RandomNear(index, seed)
-    return Engine(index, command, log, show_stderr)
+    return Engine(index, command, log, show_stderr, record)
 
 
 # --------------------------------------------------------------------------
@@ -1086,6 +1094,9 @@ def parse_args(argv: list[str] | None) -> argparse.Namespace:
                    help="draw each final board with each move's think time and each "
                         "engine's time per move, instead of the tables")
     p.add_argument("--moves-out", metavar="FILE", help="write each game's stones")
+    p.add_argument("--record-stream", metavar="FILE",
+                   help="write every byte sent to engine1 (gzip-compressed when FILE "
+                        "ends in .gz); needs one worker")
     p.add_argument("--quiet", action="store_true", help="print the totals only")
     p.add_argument("--verbose", action="store_true",
                    help="log every line sent and received to stderr")
@@ -1118,12 +1129,21 @@ def main(argv: list[str] | None = None) -> int:
     args = parse_args(argv)
     log = (lambda line: print(line, file=sys.stderr, flush=True)) if args.verbose else None
 
+    if args.record_stream and args.workers > 1:
+        print("match.py: --record-stream needs one worker", file=sys.stderr)
+        return 2
+    record = None
+
     def make_engines() -> list:
-        return [make_engine(0, args.engine1, args.seed, log, args.engine_stderr),
+        return [make_engine(0, args.engine1, args.seed, log, args.engine_stderr, record),
                 make_engine(1, args.engine2, args.seed, log, args.engine_stderr)]
     try:
         openings = opening_source(args)
         make_engines()
+        if args.record_stream:
+            # No time stamp in the gzip header, so that the same run gives the same file.
+            record = (gzip.GzipFile(args.record_stream, "wb", mtime=0)
+                      if args.record_stream.endswith(".gz") else open(args.record_stream, "wb"))
     except (OSError, ValueError) as e:
         print(f"match.py: {e}", file=sys.stderr)
         return 2
@@ -1166,6 +1186,8 @@ def main(argv: list[str] | None = None) -> int:
     finally:
         if moves_out:
             moves_out.close()
+        if record:
+            record.close()
     seconds = time.perf_counter() - started
 
     if args.show_game:

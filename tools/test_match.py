@@ -2,6 +2,7 @@
 """Self-test of tools/match.py: the judge, the openings and whole matches
 against small fake brains.  Run: python3 tools/test_match.py"""
 
+import gzip
 import os
 import subprocess
 import sys
@@ -523,6 +524,31 @@ class DriverTest(unittest.TestCase):
                 done = self.run_cli(*args, *common)
                 self.assertEqual(done.returncode, status, done.stdout + done.stderr)
                 self.assertIn(text, done.stdout + done.stderr)
+
+    def test_record_stream(self):
+        """The recording holds every byte that engine1's process read, plain or gzipped."""
+        log = os.path.join(self.tmp.name, "recorded-log")
+        rows = self.command("rows")
+        for name in ("stream.txt", "stream.gz"):
+            with self.subTest(name=name):
+                if os.path.exists(log):
+                    os.remove(log)
+                path = os.path.join(self.tmp.name, name)
+                done = self.run_cli("--engine1", self.command("rows", log), "--engine2", rows,
+                                    "--games", "3", "--openings", "random", "--reuse",
+                                    "--record-stream", path, "--quiet")
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                opener = gzip.open if name.endswith(".gz") else open
+                with opener(path, "rb") as f:
+                    recorded = f.read().decode()
+                with open(log) as f:
+                    received = f.read()
+                self.assertEqual(recorded, received)
+                self.assertEqual(recorded.count("START 20\n"), 3)
+        done = self.run_cli("--engine1", rows, "--engine2", rows, "--workers", "2",
+                            "--record-stream", os.path.join(self.tmp.name, "x"))
+        self.assertEqual(done.returncode, 2)
+        self.assertIn("--record-stream needs one worker", done.stderr)
 
     def test_same_arguments_same_games(self):
         rows = self.command("rows")

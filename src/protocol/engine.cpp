@@ -35,11 +35,18 @@ Engine::Engine()
 void Engine::resetGame() {
     clearPosition(position, lineCache_.get());
     ownColour = 1;
+    startGame(*search_);
 }
 
 bool Engine::think(Move& move) {
     if (thinker.think) return thinker.think(thinker.context, move, searchDepth);
     return quintet::think(*search_, move, searchDepth);
+}
+
+SearchCounters Engine::work() const {
+    SearchCounters counters = search_->vcf.counters;
+    counters.negamaxNodes = search_->counters.negamaxNodes;
+    return counters;
 }
 
 Reply Engine::placeOwnMove() {
@@ -91,7 +98,9 @@ BoardReply Engine::playBoard(Input& input, Output& output) {
     BoardReply result;
     result.done = readClosingLineIsDone(input);
     ownColour = opponent(ownColour);
-    result.reply = placeOwnMove();
+    // Without DONE the fatal reply ends the brain, so a move would never be written: the search
+    // is not started (on some boards it runs for many seconds).
+    if (result.done) result.reply = placeOwnMove();
     return result;
 }
 

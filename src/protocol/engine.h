@@ -19,7 +19,7 @@ struct Reply {
 };
 
 struct BoardReply {
-    Reply reply;
+    Reply reply;        // no move is chosen, nor placed, unless done
     bool done = false;  // the block closed with a DONE line
 };
 
@@ -38,7 +38,8 @@ class Engine {
     Reply playTurn(int x, int y);
     BoardReply playBoard(Input& input, Output& output);
 
-    // A new game: an empty board and colour 1, as after construction.
+    // A new game: an empty board and colour 1, as after construction, and search tables that
+    // hold nothing of the games before.
     void resetGame();
 
     // Chooses the move of move.colour without changing the board; false on a full board.
@@ -46,6 +47,9 @@ class Engine {
 
     // The search's state after the latest think, read by the board page's analysis.
     const Search& search() const { return *search_; }
+    // The search's work so far (nodes, and the solver's calls and records), for the tests and
+    // the bench programs; the brain never reads it.
+    SearchCounters work() const;
 
     Position position;
     int ownColour = 1;

@@ -170,7 +170,7 @@ bool mayDraw(Search& search, int depth, int colour) {
     DrawEntry& entry =
         search.drawTable[slotKey(position.hash, depth, colour) >> (64 - kDrawTableBits)];
     if (entry.depth == depth && entry.colour == colour && entry.hash == position.hash &&
-        entry.check == position.check) {
+        entry.check == position.check && entry.game == search.game) {
         return entry.mayDraw;
     }
     bool draws = false;
@@ -186,8 +186,12 @@ bool mayDraw(Search& search, int depth, int colour) {
             restoreCell(position, move, search.changes[depth]);
         }
     }
-    entry = {position.hash, position.check, static_cast<int8_t>(depth), static_cast<int8_t>(colour),
-             draws};
+    entry.hash = position.hash;
+    entry.check = position.check;
+    entry.depth = static_cast<int8_t>(depth);
+    entry.colour = static_cast<int8_t>(colour);
+    entry.mayDraw = draws;
+    entry.game = search.game;
     return draws;
 }
 
@@ -206,21 +210,23 @@ void prefetchEntry(const Search& search, int cell, int depth, int colour) {
     __builtin_prefetch(&search.table[slotKey(hash, depth, colour) >> (64 - kTableBits)]);
 }
 
-bool entryMatches(const TableEntry& entry, const Position& position, int depth, int colour) {
+bool entryMatches(const Search& search, const TableEntry& entry, int depth, int colour) {
+    const Position& position = *search.position;
     return entry.depth == depth && entry.colour == colour && entry.hash == position.hash &&
-           entry.check == position.check;
+           entry.check == position.check && entry.game == search.game;
 }
 
 void store(Search& search, int depth, int colour, int value, int alpha, int beta) {
     const Position& position = *search.position;
     TableEntry& entry = entryFor(search, depth, colour);
-    if (!entryMatches(entry, position, depth, colour)) {
+    if (!entryMatches(search, entry, depth, colour)) {
         entry = {position.hash,
                  position.check,
                  -kInfinity,
                  kInfinity,
                  static_cast<int8_t>(depth),
-                 static_cast<int8_t>(colour)};
+                 static_cast<int8_t>(colour),
+                 search.game};
     }
     // Above alpha the value is exact or a lower bound; below beta, exact or an upper bound (rows
     // S1 and S8).
@@ -614,7 +620,7 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
     bool tabled = bounded && depth > 1;
     if (tabled) {
         const TableEntry& entry = entryFor(search, depth, colour);
-        if (entryMatches(entry, position, depth, colour)) {
+        if (entryMatches(search, entry, depth, colour)) {
             if (entry.lower == entry.upper || entry.lower >= beta) return entry.lower;
             if (entry.upper <= alpha) return entry.upper;
         }
@@ -660,6 +666,17 @@ void clearSearch(Search& search) {
     search.vcfRecordsBeforeReply = kVcfRecordsBeforeReply;
     search.counters = {};
     search.rootValue = 0;
+    search.game = 0;
+}
+
+void startGame(Search& search) {
+    ++search.game;
+    // Once the number has come round, an entry of a game 2^32 games back would be read again.
+    if (search.game == 0) {
+        std::memset(search.table, 0, sizeof search.table);
+        std::memset(search.drawTable, 0, sizeof search.drawTable);
+    }
+    startVcfGame(search.vcf);
 }
 
 int negamax(Search& search, int depth, int colour, Move* best) {

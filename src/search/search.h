@@ -25,7 +25,9 @@ struct TableEntry {
     int32_t upper;
     int8_t depth;  // 0 for an unused entry
     int8_t colour;
+    uint32_t game;  // the game that wrote it, in what was padding
 };
+static_assert(sizeof(TableEntry) == 32, "the table's size is given below");
 
 // Whether a node's subtree may hold a node without candidates, which would draw a fallback.
 struct DrawEntry {
@@ -34,7 +36,9 @@ struct DrawEntry {
     int8_t depth;  // 0 for an unused entry
     int8_t colour;
     bool mayDraw;
+    uint32_t game;
 };
+static_assert(sizeof(DrawEntry) == 24, "the draw table's size is given below");
 
 // 2^16 entries of 24 bytes: 1.5 MiB.
 constexpr int kDrawTableBits = 16;
@@ -68,11 +72,21 @@ struct Search {
     int64_t vcfRecordsBeforeReply;  // kVcfRecordsBeforeReply but in tests
     SearchCounters counters;        // nodes only; the solver counts its own work
     int rootValue;                  // the root's value in the latest think that searched
+    // The entries of both tables, and the solver's, are read only in the game that wrote them.
+    uint32_t game;
 };
 
-// Empties the tables and the solver's memos; their entries stay valid from one move and one
-// game to the next, so this is needed only once.
+// Empties the tables and the solver's memos; required once before the first think.
 void clearSearch(Search& search);
+
+// Starts a new game: from now on the tables and the solver's memos answer only from this game,
+// so that a think does the work of the same game in a fresh process, whatever this process
+// searched before. An entry of an earlier game would still be exact, but reading it made a
+// think's work depend on the process's history. Nothing is cleared: the entries carry the
+// game's number (only when a number comes round are the entries that could be taken for the
+// new game's wiped). The remembered line scans and the solver's walks are kept: they depend on
+// a line's cells alone and change no path of the search.
+void startGame(Search& search);
 
 // Whether a pattern's cells hold the shape of a five or of an open four.
 constexpr bool isFiveOrOpenFour(const Pattern& pattern) {

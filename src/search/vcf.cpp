@@ -348,9 +348,10 @@ bool stillInRing(const VcfSolver& s, uint64_t start) {
 }
 
 // Blocks are written in turn, so block `number` is still in its slot while fewer than the slot
-// count have been written after it.
+// count have been written after it; it is read only in the game that wrote it.
 bool stillKept(const VcfSolver& s, uint64_t number) {
-    return number != 0 && s.failedWritten - number < (uint64_t{1} << kFailedBlockBits);
+    return number > s.failedBeforeGame &&
+           s.failedWritten - number < (uint64_t{1} << kFailedBlockBits);
 }
 
 // The slot of block `number`.
@@ -462,7 +463,8 @@ bool searchRememberedNode(VcfSolver& s, int attacker, int lastPlace) {
     // there, and remembering them would only push useful entries out of the tables.
     if (length == 0) return false;
     NodeEntry& entry = s.nodes[key[0] >> (64 - kNodeMemoBits)];
-    if (entry.result >= 0 && entry.key == key[0] && entry.check == static_cast<uint32_t>(key[1])) {
+    if (entry.result >= 0 && entry.key == key[0] && entry.check == static_cast<uint32_t>(key[1]) &&
+        entry.game == static_cast<uint16_t>(s.game)) {
         return entry.result == 1;
     }
 
@@ -484,7 +486,8 @@ bool searchRememberedNode(VcfSolver& s, int attacker, int lastPlace) {
     // A stopped node has no answer; the nodes below it that finished keep theirs.
     if (s.stopped) return false;
     NodeEntry& slot = s.nodes[key[0] >> (64 - kNodeMemoBits)];
-    slot = {key[0], static_cast<uint32_t>(key[1]), static_cast<int8_t>(result)};
+    slot = {key[0], static_cast<uint32_t>(key[1]), static_cast<int8_t>(result),
+            static_cast<uint16_t>(s.game)};
     if (!result && kept && (length <= kKeysInSequence || stillInRing(s, start))) {
         keepFailed(s, position, bucket, length, keys, start);
     }
@@ -582,7 +585,8 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* mo
                         int64_t records) {
     ++s.counters.vcfCalls;
     MemoEntry& memo = s.memo[position.hash >> (64 - kMemoBits)];
-    if (memo.attacker == attacker && memo.hash == position.hash && memo.check == position.check) {
+    if (memo.attacker == attacker && memo.hash == position.hash && memo.check == position.check &&
+        memo.game == s.game) {
         if (memo.result == 1 && move) *move = {memo.x, memo.y, attacker};
         return memo.result == 1 ? VcfAnswer::Wins : VcfAnswer::None;
     }
@@ -615,7 +619,8 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* mo
             static_cast<int8_t>(attacker),
             static_cast<int8_t>(result),
             static_cast<int8_t>(first.x),
-            static_cast<int8_t>(first.y)};
+            static_cast<int8_t>(first.y),
+            s.game};
     if (result && move) *move = first;
     return result ? VcfAnswer::Wins : VcfAnswer::None;
 }
@@ -633,6 +638,7 @@ void clearVcfSolver(VcfSolver& s) {
     for (NodeEntry& entry : s.nodes) entry.result = -1;
     std::memset(s.newestFailed, 0, sizeof s.newestFailed);
     s.failedWritten = 0;
+    s.failedBeforeGame = 0;
     s.ringEnd = 0;
     std::memset(s.walks, 0, sizeof s.walks);
     s.list.count = 0;
@@ -644,6 +650,18 @@ void clearVcfSolver(VcfSolver& s) {
     s.stopped = false;
     s.recordCap = kNoRecordLimit;
     s.cappedCalls = 0;
+    s.game = 0;
+}
+
+void startVcfGame(VcfSolver& s) {
+    ++s.game;
+    // A node entry keeps the low half of the number: when it comes round, the entries that
+    // could be taken for this game's are wiped, and the memo's too when the whole number does.
+    if (static_cast<uint16_t>(s.game) == 0) {
+        for (NodeEntry& entry : s.nodes) entry.result = -1;
+    }
+    if (s.game == 0) std::memset(s.memo, 0, sizeof s.memo);
+    s.failedBeforeGame = s.failedWritten;
 }
 
 }  // namespace quintet

@@ -37,7 +37,9 @@ struct MemoEntry {
     int8_t attacker;  // 0 for an unused entry
     int8_t result;
     int8_t x, y;
+    uint32_t game;  // the game that wrote it, in what was padding
 };
+static_assert(sizeof(MemoEntry) == 24, "the memo's size is given above");
 
 // The Threats of a line depend on its cells alone, so each walk is remembered, as the keys of
 // its Threats, under the line's index and its 2-bit cell codes, an exact key (row V12 of
@@ -60,7 +62,9 @@ struct NodeEntry {
     uint64_t key;
     uint32_t check;  // the low half of the second key
     int8_t result;   // -1 for an unused entry
+    uint16_t game;   // the low half of the game's number, in what was padding
 };
+static_assert(sizeof(NodeEntry) == 16, "the node memo's size is given above");
 
 // Failed nodes kept with their sequence of playable records, so that a node whose sequence
 // is contained in a failed one's, with the same cells and defender's Threats, fails at once.
@@ -142,6 +146,7 @@ struct VcfSolver {
     FailedBlock failed[1 << kFailedBlockBits];      // block number n (from 1) in slot n mod size
     uint64_t newestFailed[1 << kFailedBucketBits];  // the number of each bucket's newest block
     uint64_t failedWritten;                         // blocks written so far
+    uint64_t failedBeforeGame;                      // blocks written before this game
     int16_t ring[1 << kFailedRingBits];
     uint64_t ringEnd;  // keys written to the ring so far
     LineWalk walks[1 << kWalkCacheBits];
@@ -154,10 +159,16 @@ struct VcfSolver {
     // for minutes, where a call that stops is taken for one that finds no win.
     int64_t recordCap;
     int64_t cappedCalls;  // the calls that recordCap stopped, whose answers may be wrong
+    // The memos' entries and the failed nodes are read only in the game that wrote them; the
+    // walk cache, whose entries depend on a line's cells alone, is kept.
+    uint32_t game;
 };
 
 // Empties the memos and caches; required once before the first findVcf.
 void clearVcfSolver(VcfSolver& solver);
+
+// Starts a new game: nothing that the memos remember of earlier games is read again.
+void startVcfGame(VcfSolver& solver);
 
 // True when `attacker` wins by continuous fours, with its first move in `move` when one is
 // passed (false too when the solver's recordCap stops the call). The cells are as before on
