@@ -603,6 +603,8 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* mo
         // Every trial stone has been taken back: the cells are still those of the evaluation.
         QUINTET_ASSERT(s.cellsKey[0] == position.hash && s.cellsKey[1] == position.check);
         QUINTET_ASSERT(cellsMatchLineCodes(position));
+        // And every record with its bookkeeping: the next call starts from an empty list.
+        QUINTET_ASSERT(s.attackerCount == 0 && s.takenOutCount == 0 && s.defenderKeys[0] == 0);
         if (s.stopped) {
             if (s.recordCap < records) ++s.cappedCalls;
             return VcfAnswer::Unknown;
