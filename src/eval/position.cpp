@@ -2,7 +2,6 @@
 // restoreCell puts back what a remembered setCell changed.
 #include "eval/position.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "eval/checks.h"
@@ -419,7 +418,9 @@ const char* linesMismatch(const Position& position, int cell) {
             }
             for (int colour = 1; colour <= 2; ++colour) {
                 const int8_t* level = position.levels[colour][at];
-                int best = std::max({level[0], level[1], level[2], level[3]});
+                int best = level[0] > level[1] ? level[0] : level[1];
+                best = level[2] > best ? level[2] : best;
+                best = level[3] > best ? level[3] : best;
                 if (position.cellLevels[colour][at] != best) return "cell levels";
                 bool levelled = position.levelledCells[colour][at >> 6] >> (at & 63) & 1;
                 if (levelled != (best != 0)) return "levelled cells";
