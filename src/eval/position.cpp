@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "eval/checks.h"
 #include "eval/window_table.h"
 
 namespace quintet {
@@ -17,6 +18,7 @@ void refreshCellLevels(Position& position, int cell) {
         int8_t best = level[0];
         for (int d = 1; d < kDirectionCount; ++d) best = level[d] > best ? level[d] : best;
         int old = position.cellLevels[colour][cell];
+        QUINTET_ASSERT(old == 0 || position.cellsAtLevel[colour][old] > 0);
         if (old != 0) --position.cellsAtLevel[colour][old];
         if (best != 0) ++position.cellsAtLevel[colour][best];
         position.cellLevels[colour][cell] = best;
@@ -108,6 +110,7 @@ LineEvaluation evaluationOf(LineEvaluationCache* cache, int lineIndex, uint64_t 
         return {scratch.summary, scratch.levels};
     }
     uint64_t slot = (key * 0x9E3779B97F4A7C15ull) >> (64 - kLineCacheBits);
+    QUINTET_ASSERT(slot < (uint64_t{1} << kLineCacheBits));
     LineSummary& summary = cache->summaries[slot];
     LineLevels& levels = cache->levels[slot];
     if (summary.key != key) scanLineCode(lineIndex, code, key, summary, levels);
@@ -136,6 +139,7 @@ void evaluateLineCode(Position& position, int lineIndex, int direction, uint64_t
         int8_t other = position.levels[2][lineCells[i]][direction];
         if (own != evaluation.levels.cells[0][i] || other != evaluation.levels.cells[1][i]) {
             if (change != nullptr) {
+                QUINTET_ASSERT(change->changedCount < kBoardSize);
                 int k = change->changedCount++;
                 change->changedAt[k] = static_cast<int8_t>(i);
                 change->previousLevels[k][0] = own;
@@ -182,6 +186,8 @@ int scoreChange(const Position& position, int line, uint64_t code) {
 }
 
 void placeColour(Position& position, const Move& move, StoneChange* change) {
+    QUINTET_ASSERT(move.x >= 0 && move.x < kBoardSize && move.y >= 0 && move.y < kBoardSize);
+    QUINTET_ASSERT(move.colour >= 0 && move.colour <= 2);
     int cell = cellIndex(move.x, move.y);
     int old = position.cells[cell];
     if (change != nullptr) {
@@ -211,6 +217,8 @@ void setCell(Position& position, const Move& move, StoneChange& change) {
 }
 
 void restoreCell(Position& position, const Move& move, const StoneChange& change) {
+    QUINTET_ASSERT(move.x >= 0 && move.x < kBoardSize && move.y >= 0 && move.y < kBoardSize);
+    QUINTET_ASSERT(position.cells[cellIndex(move.x, move.y)] == move.colour);
     int cell = cellIndex(move.x, move.y);
     position.cells[cell] = change.previous;
     position.hash = change.hash;
@@ -226,6 +234,7 @@ void restoreCell(Position& position, const Move& move, const StoneChange& change
                                lineChange.previousLevels[k][0], lineChange.previousLevels[k][1]);
         }
     }
+    QUINTET_ASSERT(linesMismatch(position, cell) == nullptr);
 }
 
 void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count, int lineIndex,
@@ -239,8 +248,10 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
 }
 
 int totalAfterStone(const Position& position, int x, int y, int colour) {
+    QUINTET_ASSERT(x >= 0 && x < kBoardSize && y >= 0 && y < kBoardSize);
     int total = static_cast<int>(position.totalScore);
     int cell = cellIndex(x, y);
+    QUINTET_ASSERT(position.cells[cell] == 0 && (colour == 1 || colour == 2));
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         total += scoreChange(position, kLines.line[cell][direction],
                              lineCodeWith(position, cell, direction, colour));
@@ -249,6 +260,7 @@ int totalAfterStone(const Position& position, int x, int y, int colour) {
 }
 
 StoneOutlook outlookAfterStone(const Position& position, int cell, int colour) {
+    QUINTET_ASSERT(cell >= 0 && cell < kCellCount && position.cells[cell] == 0);
     StoneOutlook outlook{position.linesWithFiveOrOpenFour, {0, 0, 0}};
     ScratchEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
@@ -266,6 +278,8 @@ StoneOutlook outlookAfterStone(const Position& position, int cell, int colour) {
 
 int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, int levelColour,
                                int level) {
+    QUINTET_ASSERT(cell >= 0 && cell < kCellCount && position.cells[cell] == 0);
+    QUINTET_ASSERT(levelColour == 1 || levelColour == 2);
     int first = -1;
     ScratchEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
@@ -284,6 +298,9 @@ int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, i
 
 int cellLevelAfterStone(const Position& position, int stone, int stoneColour, int cell,
                         int levelColour) {
+    QUINTET_ASSERT(stone >= 0 && stone < kCellCount && cell >= 0 && cell < kCellCount);
+    QUINTET_ASSERT(stone != cell && position.cells[stone] == 0 && position.cells[cell] == 0);
+    QUINTET_ASSERT(levelColour == 1 || levelColour == 2);
     int level = 0;
     ScratchEvaluation scratch;
     for (int direction = 0; direction < kDirectionCount; ++direction) {
@@ -301,6 +318,8 @@ int cellLevelAfterStone(const Position& position, int stone, int stoneColour, in
 
 int totalAfterStones(const Position& position, int first, int firstColour, int second,
                      int secondColour) {
+    QUINTET_ASSERT(first >= 0 && first < kCellCount && second >= 0 && second < kCellCount);
+    QUINTET_ASSERT(first != second && position.cells[first] == 0 && position.cells[second] == 0);
     int total = static_cast<int>(position.totalScore);
     for (int direction = 0; direction < kDirectionCount; ++direction) {
         int line = kLines.line[first][direction];
@@ -316,6 +335,119 @@ int totalAfterStones(const Position& position, int first, int firstColour, int s
                                  lineCodeWith(position, second, direction, secondColour));
     }
     return total;
+}
+
+namespace {
+
+// The direction of the lines of this index (see lineThrough).
+int directionOfLine(int line) {
+    return line < 20 ? 0 : line < 40 ? 1 : line < 80 ? 2 : 3;
+}
+
+// A line's cell codes as its cells give them.
+uint64_t codeFromCells(const Position& position, int line) {
+    uint64_t code = 0;
+    for (int i = 0; i < kLines.length[line]; ++i) {
+        code |= static_cast<uint64_t>(position.cells[kLineCells.cells[line][i]] & 3) << (2 * i);
+    }
+    return code;
+}
+
+template <typename T>
+bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
+
+const char* positionMismatch(const Position& position) {
+    for (int8_t colour : position.cells) {
+        if (colour < 0 || colour > 2) return "cells";
+    }
+    Position rebuilt;  // on the stack: a check allocates nothing either
+    clearPosition(rebuilt);
+    std::memcpy(rebuilt.cells, position.cells, sizeof rebuilt.cells);
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        rebuilt.hash ^= cellHashKey(position.cells[cell], cell);
+        rebuilt.check ^= cellCheckKey(position.cells[cell], cell);
+        // Each line once, from its start cell.
+        for (int d = 0; d < kDirectionCount; ++d) {
+            if (kLines.position[cell][d] != 0) continue;
+            LineGeometry line = lineThrough(cell / kBoardSize, cell % kBoardSize, d);
+            evaluateLine(rebuilt, line.x0, line.y0, line.dx, line.dy, line.count, line.lineIndex,
+                         d);
+        }
+    }
+    if (!sameBytes(position.lineCodes, rebuilt.lineCodes)) return "line codes";
+    if (!sameBytes(position.levels, rebuilt.levels)) return "levels";
+    if (!sameBytes(position.cellLevels, rebuilt.cellLevels)) return "cell levels";
+    if (!sameBytes(position.levelledCells, rebuilt.levelledCells)) return "levelled cells";
+    if (!sameBytes(position.cellsAtLevel, rebuilt.cellsAtLevel)) return "cells at each level";
+    for (int line = 0; line < kLineSlots; ++line) {
+        if (position.lineScores[line] != rebuilt.lineScores[line]) return "line scores";
+    }
+    if (position.totalScore != rebuilt.totalScore) return "total score";
+    if (!sameBytes(position.lineMarks, rebuilt.lineMarks)) return "line marks";
+    if (!sameBytes(position.markingLines, rebuilt.markingLines)) return "marking lines";
+    if (!sameBytes(position.lineFiveOrOpenFour, rebuilt.lineFiveOrOpenFour))
+        return "lines' fives or open fours";
+    if (position.linesWithFiveOrOpenFour != rebuilt.linesWithFiveOrOpenFour)
+        return "lines with a five or an open four";
+    if (position.hash != rebuilt.hash || position.check != rebuilt.check) return "Zobrist keys";
+    return nullptr;
+}
+
+const char* linesMismatch(const Position& position, int cell) {
+    for (int d = 0; d < kDirectionCount; ++d) {
+        int line = kLines.line[cell][d];
+        uint64_t code = codeFromCells(position, line);
+        if (code != position.lineCodes[line]) return "line codes";
+        ScratchEvaluation scan;
+        scanLineCode(line, code, 0, scan.summary, scan.levels);
+        if (static_cast<Score>(scan.summary.score) != position.lineScores[line])
+            return "line scores";
+        if (scan.summary.marking != position.lineMarks[line]) return "line marks";
+        if (scan.summary.fiveOrOpenFour != position.lineFiveOrOpenFour[line])
+            return "lines' fives or open fours";
+        for (int i = 0; i < kLines.length[line]; ++i) {
+            int at = kLineCells.cells[line][i];
+            if (position.levels[0][at][d] != 0 ||
+                position.levels[1][at][d] != scan.levels.cells[0][i] ||
+                position.levels[2][at][d] != scan.levels.cells[1][i]) {
+                return "levels";
+            }
+            for (int colour = 1; colour <= 2; ++colour) {
+                const int8_t* level = position.levels[colour][at];
+                int best = level[0] > level[1] ? level[0] : level[1];
+                best = level[2] > best ? level[2] : best;
+                best = level[3] > best ? level[3] : best;
+                if (position.cellLevels[colour][at] != best) return "cell levels";
+                bool levelled = position.levelledCells[colour][at >> 6] >> (at & 63) & 1;
+                if (levelled != (best != 0)) return "levelled cells";
+            }
+        }
+    }
+    int total = 0;
+    int marking[kDirectionCount] = {};
+    int fivesOrOpenFours = 0;
+    for (int line = 0; line < kLineSlots; ++line) {
+        total += static_cast<int>(position.lineScores[line]);
+        marking[directionOfLine(line)] += position.lineMarks[line];
+        fivesOrOpenFours += position.lineFiveOrOpenFour[line];
+    }
+    if (static_cast<Score>(total) != position.totalScore) return "total score";
+    if (!sameBytes(marking, position.markingLines)) return "marking lines";
+    if (fivesOrOpenFours != position.linesWithFiveOrOpenFour)
+        return "lines with a five or an open four";
+    return nullptr;
+}
+
+bool cellsMatchLineCodes(const Position& position) {
+    for (int cell = 0; cell < kCellCount; ++cell) {
+        uint64_t code = position.lineCodes[kLines.line[cell][0]] >> (2 * kLines.position[cell][0]);
+        if (position.cells[cell] != static_cast<int8_t>(code & 3)) return false;
+    }
+    return true;
 }
 
 }  // namespace quintet

@@ -132,6 +132,20 @@ int cellLevelAfterStone(const Position& position, int stone, int stoneColour, in
 int totalAfterStones(const Position& position, int first, int firstColour, int second,
                      int secondColour);
 
+// The checks of the incremental data against the cells. Each returns the name of the first
+// field that disagrees with what the cells give, or nullptr when all agree; neither reads the
+// line cache, whose entries they would otherwise trust, nor changes the Position.
+// positionMismatch rebuilds everything from the cells: the cell codes, levels, cell levels and
+// their counts, line scores, marks and counts over lines, the total and the Zobrist keys.
+const char* positionMismatch(const Position& position);
+// The same for the four lines through `cell` and the cells along them, and the sums over all
+// lines (the total and the counts of marking lines and of lines with a five or an open four):
+// four line scans, cheap enough to run after every take-back of a trial stone.
+const char* linesMismatch(const Position& position, int cell);
+// Whether every cell holds the code that the line codes give it: a solver that writes its trial
+// stones straight into the cells has taken each one back when this holds.
+bool cellsMatchLineCodes(const Position& position);
+
 // 19.2 KB, made at compile time; the colour-0 rows stay zero.
 struct ZobristKeys {
     uint64_t hash[3][kCellCount];

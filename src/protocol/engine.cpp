@@ -1,6 +1,7 @@
 // The game commands: BEGIN, TURN (and PLAY) and BOARD.
 #include "protocol/engine.h"
 
+#include "eval/checks.h"
 #include "protocol/reading.h"
 
 namespace quintet {
@@ -50,9 +51,16 @@ SearchCounters Engine::work() const {
 }
 
 Reply Engine::placeOwnMove() {
+    QUINTET_ASSERT(ownColour == 1 || ownColour == 2);
     Reply reply;
     reply.move = {0, 0, ownColour};
+    const uint64_t keys[2] = {position.hash, position.check};
     reply.moved = think(reply.move);
+    // Thinking leaves the board as it found it, and the reply is one of its empty cells.
+    QUINTET_ASSERT(position.hash == keys[0] && position.check == keys[1]);
+    QUINTET_ASSERT(!reply.moved || (reply.move.x >= 0 && reply.move.x < boardSize &&
+                                    reply.move.y >= 0 && reply.move.y < boardSize &&
+                                    position.cells[cellIndex(reply.move.x, reply.move.y)] == 0));
     if (reply.moved) setCell(position, reply.move);
     return reply;
 }

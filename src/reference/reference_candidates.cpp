@@ -2,6 +2,7 @@
 // (restarting the list at a new best of 6 or more), then every level-3 cell again.
 #include "reference/reference_candidates.h"
 
+#include "eval/checks.h"
 #include "eval/pattern_catalogue.h"
 
 namespace quintet {
@@ -29,11 +30,13 @@ int collectCandidatesReference(const Position& position, int colour, MoveList& l
         bool urgent =
             level >= runningBest || (runningBest == MarkThreeFromTwo && level == MarkMinor);
         if (level >= minimumLevel && urgent) {
+            QUINTET_ASSERT(count < kMoveListCapacity);
             list.moves[count++] = {cell / kBoardSize, cell % kBoardSize, colour};
         }
     }
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (cellLevel(position, colour, cell) == MarkFourFromClosedThree) {
+            QUINTET_ASSERT(count < kMoveListCapacity);
             list.moves[count++] = {cell / kBoardSize, cell % kBoardSize, colour};
         }
     }

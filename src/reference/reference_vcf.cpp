@@ -1,6 +1,7 @@
 // The reference VCF solver: threat extraction from the window table and the search over Threats.
 #include "reference/reference_vcf.h"
 
+#include "eval/checks.h"
 #include "eval/window_table.h"
 
 namespace quintet {
@@ -8,6 +9,7 @@ namespace {
 
 void appendThreat(ThreatList& list, int firstCell, int secondCell, int owner,
                   SearchCounters& counters) {
+    QUINTET_ASSERT(list.count < kThreatListCapacity);
     Threat& threat = list.threats[list.count++];
     threat = {static_cast<int8_t>(firstCell / kBoardSize),
               static_cast<int8_t>(firstCell % kBoardSize),

@@ -43,6 +43,7 @@
 
 #include <cstring>
 
+#include "eval/checks.h"
 #include "eval/position.h"
 
 namespace quintet {
@@ -120,6 +121,7 @@ bool countWindows(FreeFours& p, int attacker, int& pendingCount) {
         p.mayBeFour[w] = 0;
         p.mayBeThreat[w] = other == 0 && own == 3;
         if (other == 0 && own == 4) return true;
+        QUINTET_ASSERT(pendingCount < kFiveWindowCount);
         if (p.mayBeThreat[w]) p.pending[pendingCount++] = static_cast<int16_t>(w);
     }
     return false;
@@ -133,6 +135,7 @@ bool markFill(FreeFours& p, int x, int k, int& pendingCount) {
     if (reach >= 4) p.mayBeFour[x] = 1;
     if (!p.mayBeThreat[x] && p.own[x] <= 3 && reach >= 3) {
         p.mayBeThreat[x] = 1;
+        QUINTET_ASSERT(pendingCount < kFiveWindowCount);
         p.pending[pendingCount++] = static_cast<int16_t>(x);
     }
     return reach >= 4;
@@ -256,6 +259,7 @@ void addPartner(FreeFours& p, int cell, int other) {
     for (int i = 0; i < p.partnerCount[cell]; ++i) {
         if (p.partner[cell][i] == other) return;
     }
+    QUINTET_ASSERT(p.partnerCount[cell] < kMostPartnersOfCell);
     p.partner[cell][p.partnerCount[cell]++] = static_cast<int16_t>(other);
 }
 
@@ -325,6 +329,7 @@ bool searchComponents(FreeFours& p, int attacker) {
         p.memberCount = 0;
         bool mayBeFour = false;
         for (int w = r; w >= 0; w = p.nextMember[w]) {
+            QUINTET_ASSERT(p.memberCount < kFiveWindowCount);
             p.members[p.memberCount++] = static_cast<int16_t>(w);
             mayBeFour |= p.mayBeFour[w] != 0;
         }
@@ -345,6 +350,7 @@ void clearFreeFours(FreeFours& p) {
 
 bool freeFoursMayWin(FreeFours& p, const int8_t* cells, int attacker, const Threat* records,
                      int recordCount) {
+    QUINTET_ASSERT((attacker == 1 || attacker == 2) && recordCount <= kThreatListCapacity);
     std::memcpy(p.cells, cells, sizeof p.cells);
     int pendingCount = 0;
     if (countWindows(p, attacker, pendingCount)) return true;

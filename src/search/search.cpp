@@ -15,7 +15,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
+#include "eval/checks.h"
 #include "eval/window_table.h"
 #include "search/fallback.h"
 
@@ -115,6 +117,7 @@ int collectSpans(const Position& position, int line, Span* spans, int count) {
         for (int i = lo; i <= hi; ++i) {
             if (at(i) == 0) empties |= 1 << (i - lo);
         }
+        QUINTET_ASSERT(count < kLineCount * kBoardSize);
         spans[count++] = makeSpan(line, lo, empties);
     }
     return count;
@@ -160,6 +163,7 @@ namespace {
 // places at most k - 1 stones above its last candidate list (row S6). The answer depends on the
 // cells, depth and colour alone, so it is kept in the draw table (row S7).
 bool mayDraw(Search& search, int depth, int colour) {
+    QUINTET_ASSERT(depth >= 0 && depth <= kRootDepth);
     Position& position = *search.position;
     int mostLines = 0;
     for (int lines : position.markingLines) mostLines = lines > mostLines ? lines : mostLines;
@@ -167,8 +171,9 @@ bool mayDraw(Search& search, int depth, int colour) {
     // Lines of one direction share no cell, so each needs a stone of its own: a quick first
     // bound before the windows are counted.
     if (mostLines >= depth) return false;
-    DrawEntry& entry =
-        search.drawTable[slotKey(position.hash, depth, colour) >> (64 - kDrawTableBits)];
+    uint64_t drawSlot = slotKey(position.hash, depth, colour) >> (64 - kDrawTableBits);
+    QUINTET_ASSERT(drawSlot < std::size(search.drawTable));
+    DrawEntry& entry = search.drawTable[drawSlot];
     if (entry.depth == depth && entry.colour == colour && entry.hash == position.hash &&
         entry.check == position.check && entry.game == search.game) {
         return entry.mayDraw;
@@ -200,7 +205,9 @@ int cellOfMove(const Move& move) {
 }
 
 TableEntry& entryFor(Search& search, int depth, int colour) {
-    return search.table[slotKey(search.position->hash, depth, colour) >> (64 - kTableBits)];
+    uint64_t slot = slotKey(search.position->hash, depth, colour) >> (64 - kTableBits);
+    QUINTET_ASSERT(slot < std::size(search.table));
+    return search.table[slot];
 }
 
 // Starts reading the entry of the node that a stone on `cell` leads to, so that the read
@@ -244,6 +251,7 @@ bool shareALine(int a, int b) {
 // change its stone makes to the total is the same in all of them: it is looked up once and
 // reused (row S12). Most of a crowded board's candidates are such cells.
 int totalAfterCandidate(Search& search, int depth, int cell, int colour) {
+    QUINTET_ASSERT(depth >= 0 && depth <= kRootDepth && cell >= 0 && cell < kCellCount);
     const Position& position = *search.position;
     int from = search.deltaFrom[depth];
     if (from == kNoMove || shareALine(cell, from))
@@ -334,6 +342,7 @@ bool lastPlyCutWithoutStone(Search& search, int move, int colour, int afterMove,
     if (lineLargest > largest) {
         int reply =
             firstCellAtLevelAfterStone(position, move, opponent(colour), colour, lineLargest);
+        QUINTET_ASSERT(reply >= 0);
         after = totalAfterStones(position, move, opponent(colour), reply, colour);
     } else {
         int cut = search.lastPlyCut;
@@ -472,6 +481,7 @@ void startWithAnsweredSolver(Search& search, int depth, int colour, const MoveLi
 // only when it beats it (row S3).
 int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, const MoveList& list,
                   int count, bool root, int& chosen) {
+    QUINTET_ASSERT(depth >= 1 && depth <= kRootDepth && count > 0 && count <= kMoveListCapacity);
     Position& position = *search.position;
     int* keys = search.keys[depth];
     int stop = count;
@@ -571,6 +581,7 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
 // shortcut and the five test end the walk; past beta only "more than 5000" still matters.
 int walkInOrder(Search& search, int depth, int colour, int alpha, int beta, const MoveList& list,
                 int count, bool root, Move& chosen) {
+    QUINTET_ASSERT(depth >= 1 && depth <= kRootDepth && count > 0 && count <= kMoveListCapacity);
     Position& position = *search.position;
     int bestValue = kStartingBest;
     bool haveBest = false;
@@ -612,6 +623,8 @@ int candidatesOrFallback(Search& search, int depth, int colour) {
 }
 
 int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
+    QUINTET_ASSERT(depth >= 0 && depth <= kRootDepth && (colour == 1 || colour == 2));
+    QUINTET_ASSERT(alpha < beta);
     ++search.counters.negamaxNodes;
     Position& position = *search.position;
     if (depth == 0) return static_cast<int>(sideValue(position, colour));
@@ -680,6 +693,7 @@ void startGame(Search& search) {
 }
 
 int negamax(Search& search, int depth, int colour, Move* best) {
+    QUINTET_ASSERT(depth >= 0 && depth <= kRootDepth && (colour == 1 || colour == 2));
     ++search.counters.negamaxNodes;
     Position& position = *search.position;
     if (depth == 0) return static_cast<int>(sideValue(position, colour));
@@ -701,10 +715,15 @@ int negamax(Search& search, int depth, int colour, Move* best) {
 }
 
 bool think(Search& search, Move& move, int rootDepth) {
+    QUINTET_ASSERT(rootDepth >= 0 && rootDepth <= kRootDepth);
+    QUINTET_ASSERT(positionMismatch(*search.position) == nullptr);
     if (findVcf(search.vcf, *search.position, move.colour, &move)) return true;
     Move chosen{-1, -1, move.colour};
     search.rootValue = negamax(search, rootDepth, move.colour, &chosen);
+    // Every trial stone of the search has been taken back.
+    QUINTET_ASSERT(positionMismatch(*search.position) == nullptr);
     if (chosen.x < 0) return false;
+    QUINTET_ASSERT(search.position->cells[cellIndex(chosen.x, chosen.y)] == 0);
     move = chosen;
     return true;
 }

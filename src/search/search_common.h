@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "eval/checks.h"
 #include "eval/position.h"
 
 namespace quintet {
@@ -36,6 +37,7 @@ inline float sideValue(const Position& position, int colour) {
 // Takes a trial stone back: its cell and the four lines through it return to their earlier state.
 inline void takeBack(Position& position, const Move& move) {
     setCell(position, {move.x, move.y, 0});
+    QUINTET_ASSERT(linesMismatch(position, cellIndex(move.x, move.y)) == nullptr);
 }
 
 }  // namespace quintet

@@ -50,7 +50,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "eval/checks.h"
 #include "eval/lines.h"
 #include "search/threat_walk.h"
 
@@ -148,6 +150,7 @@ void unlinkLive(VcfSolver& s, int place) {
 }
 
 void append(VcfSolver& s, int key) {
+    QUINTET_ASSERT(key >= 0 && key < kThreatKeyCount);
     ++s.counters.threatRecords;
     int first = firstOfKey(key), second = secondOfKey(key);
     bool defenders = ownerOfKey(key) == s.defender;
@@ -156,11 +159,13 @@ void append(VcfSolver& s, int key) {
     // keys of nodes), and a copy changes none of them. It is still counted, as the reference
     // appends it.
     if (defenders && s.latestOfKey[key] != kNoRecord) return;
+    QUINTET_ASSERT(s.list.count < kThreatListCapacity);
     int n = s.list.count++;
     s.keyOf[n] = key;
     s.previousCopy[n] = s.latestOfKey[key];
     s.latestOfKey[key] = n;
     if (!defenders) {
+        QUINTET_ASSERT(s.attackerCount < kThreatListCapacity);
         int place = s.attackerCount++;
         int copy = s.previousCopy[n];
         s.attackerPlace[n] = static_cast<int16_t>(place);
@@ -197,6 +202,9 @@ void truncate(VcfSolver& s, int count) {
 }
 
 void setTrialCell(VcfSolver& s, int cell, int colour) {
+    QUINTET_ASSERT(cell >= 0 && cell < kCellCount && colour >= 0 && colour <= 2);
+    // A trial stone only fills an empty cell, and its take-back only empties it.
+    QUINTET_ASSERT((s.cells[cell] == 0) != (colour == 0));
     int old = s.cells[cell];
     s.cellsKey[0] ^= cellHashKey(old, cell) ^ cellHashKey(colour, cell);
     s.cellsKey[1] ^= cellCheckKey(old, cell) ^ cellCheckKey(colour, cell);
@@ -213,7 +221,9 @@ uint64_t walkKey(int lineIndex, uint64_t codes) {
 }
 
 LineWalk& walkSlot(VcfSolver& s, uint64_t key) {
-    return s.walks[(key * 0x9E3779B97F4A7C15ull) >> (64 - kWalkCacheBits)];
+    uint64_t slot = (key * 0x9E3779B97F4A7C15ull) >> (64 - kWalkCacheBits);
+    QUINTET_ASSERT(slot < std::size(s.walks));
+    return s.walks[slot];
 }
 
 // Starts loading the walks of the four lines through `cell` as they will be once `colour` is
@@ -236,6 +246,7 @@ void prefetchWalks(VcfSolver& s, int cell, int colour) {
     LineGeometry line = lineThrough(cell / kBoardSize, cell % kBoardSize, direction);
     walkLineThreats(s.cells, line.x0, line.y0, line.dx, line.dy, line.count,
                     [&](int first, int second, int owner) {
+                        QUINTET_ASSERT(walk.count < kThreatsPerLineWalk);
                         walk.threats[walk.count++] =
                             static_cast<int16_t>(threatKey(first, second, owner));
                     });
@@ -285,6 +296,7 @@ int firstLiveAfter(const VcfSolver& s, int last) {
 }
 
 void takeOut(VcfSolver& s, int place) {
+    QUINTET_ASSERT(s.takenOutCount < kThreatListCapacity);
     unlinkLive(s, place);
     s.takenOut[s.takenOutCount++] = static_cast<int16_t>(place);
 }
@@ -583,6 +595,7 @@ int distinctThreats(const VcfSolver& s) {
 
 VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* move,
                         int64_t records) {
+    QUINTET_ASSERT(attacker == 1 || attacker == 2);
     ++s.counters.vcfCalls;
     MemoEntry& memo = s.memo[position.hash >> (64 - kMemoBits)];
     if (memo.attacker == attacker && memo.hash == position.hash && memo.check == position.check &&
@@ -609,6 +622,11 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* mo
             result = searchVcfNode(s, attacker, &first, -1);
         }
         truncate(s, 0);
+        // Every trial stone has been taken back: the cells are still those of the evaluation.
+        QUINTET_ASSERT(s.cellsKey[0] == position.hash && s.cellsKey[1] == position.check);
+        QUINTET_ASSERT(cellsMatchLineCodes(position));
+        // And every record with its bookkeeping: the next call starts from an empty list.
+        QUINTET_ASSERT(s.attackerCount == 0 && s.takenOutCount == 0 && s.defenderKeys[0] == 0);
         if (s.stopped) {
             if (s.recordCap < records) ++s.cappedCalls;
             return VcfAnswer::Unknown;
