@@ -79,7 +79,7 @@ SearchCounters workDone(const Searchers& s, bool literal) {
 }
 
 // One think of either search on the position as laid, from a fresh generator.
-Figures thinkOnce(Searchers& s, int colour, bool literal, bool freshTable) {
+Figures thinkOnce(Searchers& s, Colour colour, bool literal, bool freshTable) {
     s.random = RandomSource{};
     if (freshTable) clearSearch(s.fast);
     SearchCounters before = workDone(s, literal);
@@ -264,7 +264,7 @@ void compareTimes(const std::vector<double>& fast, const std::vector<double>& li
 
 // The literal think split in its two steps, so that the root value is seen: the solver's win
 // needs no value, otherwise the negamax gives it.
-Figures literalThinkWithValue(Searchers& s, int colour, bool& solved, int& value) {
+Figures literalThinkWithValue(Searchers& s, Colour colour, bool& solved, int& value) {
     s.random = RandomSource{};
     SearchCounters before = s.literal.counters;
     Figures figures{};
@@ -290,7 +290,7 @@ Figures literalThinkWithValue(Searchers& s, int colour, bool& solved, int& value
 
 // The fast search's root value from a fresh table and generator, as its think met it after
 // the solver found no win; not timed.
-int fastRootValue(Searchers& s, int colour) {
+int fastRootValue(Searchers& s, Colour colour) {
     s.random = RandomSource{};
     clearSearch(s.fast);
     Move chosen{-1, -1, colour};

@@ -11,10 +11,10 @@ namespace quintet {
 
 // Lays the moves "x,y x,y ..." on the board, colours alternating from colour 1, remembering
 // line scans in `cache` (none when null); returns the colour to move next.
-inline int layBenchPosition(Position& position, std::string_view moves,
-                            LineEvaluationCache* cache = nullptr) {
+inline Colour layBenchPosition(Position& position, std::string_view moves,
+                               LineEvaluationCache* cache = nullptr) {
     clearPosition(position, cache);
-    int colour = 1;
+    Colour colour = 1;
     int x = -1, value = 0;
     bool inNumber = false;
     for (std::size_t i = 0; i <= moves.size(); ++i) {

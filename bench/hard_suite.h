@@ -22,7 +22,7 @@ constexpr int kLiteralUnknown = 0;
 
 struct HardPosition {
     std::string name;
-    int colour;  // the colour to move
+    Colour colour;  // the colour to move
     std::string stones;
     int literalMs;  // kLiteralNeverFinishes, kLiteralUnknown or the measured milliseconds
 };

@@ -106,10 +106,10 @@ std::string boardAfterTurn(const Engine& engine, std::string_view command) {
     std::sscanf(copy.c_str(), "%d,%d", &x, &y);
     int8_t cells[kCellCount];
     std::memcpy(cells, engine.position.cells, sizeof cells);
-    int own = engine.ownColour;
+    Colour own = engine.ownColour;
     cells[x * kBoardSize + y] = static_cast<int8_t>(opponent(own));
     std::string board = "BOARD\n";
-    for (int colour : {own, opponent(own)}) {
+    for (Colour colour : {own, opponent(own)}) {
         for (int cell = 0; cell < kCellCount; ++cell) {
             if (cells[cell] != colour) continue;
             int stone = colour == own ? 1 : 2;

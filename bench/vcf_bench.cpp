@@ -66,14 +66,14 @@ struct Solvers {
     VcfSolver fast;
 };
 
-bool solveReference(Solvers& s, int attacker, Move* move, int64_t& records) {
+bool solveReference(Solvers& s, Colour attacker, Move* move, int64_t& records) {
     int64_t before = s.reference.counters.threatRecords;
     bool won = findVcfReference(s.reference, attacker, move);
     records += s.reference.counters.threatRecords - before;
     return won;
 }
 
-bool solveFast(Solvers& s, int attacker, Move* move, int64_t& records) {
+bool solveFast(Solvers& s, Colour attacker, Move* move, int64_t& records) {
     int64_t before = s.fast.counters.threatRecords;
     bool won = findVcf(s.fast, s.position, attacker, move);
     records += s.fast.counters.threatRecords - before;
@@ -84,7 +84,7 @@ bool solveFast(Solvers& s, int attacker, Move* move, int64_t& records) {
 // check key is changed before every call: each call then solves afresh, as the first call on a
 // new position would.
 void BM_Solve(benchmark::State& state, bool (*solve)(Solvers&, int, Move*, int64_t&),
-              const std::vector<Move>& stones, int attacker) {
+              const std::vector<Move>& stones, Colour attacker) {
     auto s = std::make_unique<Solvers>();
     s->position = laid(stones);
     s->reference.position = &s->position;
@@ -122,7 +122,7 @@ std::vector<Move> columnThrees(int count) {
         const ClosedThree& three = kColumnThrees[i];
         for (int k = 0; three.cells[k] != 0; ++k) {
             if (three.cells[k] == '.') continue;
-            int colour = three.cells[k] == 'x' ? three.owner : opponent(three.owner);
+            Colour colour = three.cells[k] == 'x' ? three.owner : opponent(three.owner);
             stones.push_back({three.x, three.y + k, colour});
         }
     }

@@ -17,12 +17,13 @@
 // The reference solver is wrapped (see CMakeLists.txt) to keep the literal search's VCF calls
 // within bounds.
 extern "C" bool __real__ZN7quintet16findVcfReferenceERNS_15ReferenceSearchEiPNS_4MoveE(
-    quintet::ReferenceSearch& search, int attacker, quintet::Move* move);
+    quintet::ReferenceSearch& search, quintet::Colour attacker, quintet::Move* move);
 
 namespace {
 
 using fuzzcheck::fail;
 using fuzzcheck::Session;
+using quintet::Colour;
 using quintet::kBoardSize;
 using quintet::kCellCount;
 using quintet::Move;
@@ -55,7 +56,7 @@ void checkNodeBudget() {
 }
 
 // The Threat records that the literal solver starts from: every stone's four lines.
-int startingThreats(const Position& position, int attacker) {
+int startingThreats(const Position& position, Colour attacker) {
     static quintet::ThreatList list;
     int8_t cells[kCellCount];
     std::memcpy(cells, position.cells, sizeof cells);
@@ -69,7 +70,7 @@ int startingThreats(const Position& position, int attacker) {
 }  // namespace
 
 extern "C" bool __wrap__ZN7quintet16findVcfReferenceERNS_15ReferenceSearchEiPNS_4MoveE(
-    quintet::ReferenceSearch& search, int attacker, Move* move) {
+    quintet::ReferenceSearch& search, quintet::Colour attacker, Move* move) {
     if (gBudgeted && startingThreats(*search.position, attacker) > kLiteralVcfThreatLimit) {
         throw OverBudget{};
     }

@@ -32,7 +32,7 @@ using Random = std::minstd_rand;
 struct RememberedSession {
     std::string bytes;
     quintet::Position position;
-    int ownColour = 1;
+    quintet::Colour ownColour = 1;
     int boardSize = 20;
     quintet::RandomSource random;
     bool refused = false;

@@ -173,7 +173,7 @@ std::vector<Stone> crowded() {
 struct PositionCase {
     const char* name;
     std::vector<Stone> stones;
-    int colour;  // the colour to play
+    Colour colour;  // the colour to play
 };
 
 std::vector<PositionCase> positionCases() {

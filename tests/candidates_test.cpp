@@ -25,7 +25,7 @@ using Cells = std::vector<std::pair<int, int>>;
 // Writes one direction level and keeps what the fast form reads in step, as setCell would: the
 // cell level, the largest of the four, the cell's bit among those with a level and the count of
 // cells at each level.
-void writeLevel(Position& position, int colour, const LevelEntry& entry) {
+void writeLevel(Position& position, Colour colour, const LevelEntry& entry) {
     int cell = cellIndex(entry.x, entry.y);
     int8_t* levels = position.levels[colour][cell];
     levels[entry.direction] = static_cast<int8_t>(entry.level);
@@ -52,7 +52,7 @@ constexpr Form kForms[] = {{"literal", collectCandidatesReference}, {"fast", col
 // Runs both forms for `colour` and checks the list against `expected`, in order, and the visits
 // without repeats against `expected` without its later copies. The other colour's slab holds
 // level 9 everywhere, so reading the wrong slab cannot go unnoticed.
-void expectCandidates(const std::vector<LevelEntry>& entries, int colour, int minimumLevel,
+void expectCandidates(const std::vector<LevelEntry>& entries, Colour colour, int minimumLevel,
                       const Cells& expected, const std::string& label) {
     auto position = std::make_unique<Position>();
     clearPosition(*position);
@@ -161,7 +161,7 @@ const std::vector<Case>& cases() {
 
 TEST(CandidatesTest, TableOfLevels) {
     for (const Case& c : cases()) {
-        for (int colour = 1; colour <= 2; ++colour) {
+        for (Colour colour = 1; colour <= 2; ++colour) {
             expectCandidates(c.levels, colour, c.minimumLevel, c.expected, c.name);
         }
     }
@@ -186,7 +186,7 @@ TEST(CandidatesTest, EveryCellWithALevel) {
         for (int copy = 0; copy < uniform.copies; ++copy) {
             expected.insert(expected.end(), scanOrder.begin(), scanOrder.end());
         }
-        for (int colour = 1; colour <= 2; ++colour) {
+        for (Colour colour = 1; colour <= 2; ++colour) {
             expectCandidates(entries, colour, 1, expected,
                              "every cell at level " + std::to_string(uniform.level));
         }

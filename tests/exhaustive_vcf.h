@@ -65,7 +65,7 @@ constexpr FourKeys makeFourKeys() {
     FourKeys keys{};
     uint64_t state = 0x6A09E667F3BCC908ull;
     for (auto& table : keys.key) {
-        for (int colour = 1; colour <= 2; ++colour) {
+        for (Colour colour = 1; colour <= 2; ++colour) {
             for (uint64_t& key : table[colour]) {
                 // A step of a xorshift generator: nothing of the brain's hashing.
                 state ^= state << 13;
@@ -80,7 +80,7 @@ constexpr FourKeys makeFourKeys() {
 
 inline constexpr FourKeys kFourKeys = makeFourKeys();
 
-inline void layStone(FourBoard& board, int cell, int colour) {
+inline void layStone(FourBoard& board, int cell, Colour colour) {
     board.cells[cell] = static_cast<int8_t>(colour);
     for (int i = 0; i < kRuns.runCount[cell]; ++i) ++board.stones[kRuns.runsOf[cell][i]][colour];
     board.key[0] ^= kFourKeys.key[0][colour][cell];
@@ -88,7 +88,7 @@ inline void layStone(FourBoard& board, int cell, int colour) {
 }
 
 inline void liftStone(FourBoard& board, int cell) {
-    int colour = board.cells[cell];
+    Colour colour = board.cells[cell];
     board.cells[cell] = 0;
     for (int i = 0; i < kRuns.runCount[cell]; ++i) --board.stones[kRuns.runsOf[cell][i]][colour];
     board.key[0] ^= kFourKeys.key[0][colour][cell];
@@ -103,7 +103,7 @@ inline void setUpFourBoard(FourBoard& board, const int8_t* cells) {
     }
 }
 
-inline bool holdsFive(const FourBoard& board, int colour) {
+inline bool holdsFive(const FourBoard& board, Colour colour) {
     for (int run = 0; run < kRunCount; ++run) {
         if (board.stones[run][colour] == 5) return true;
     }
@@ -113,7 +113,7 @@ inline bool holdsFive(const FourBoard& board, int colour) {
 // The empty cells where a stone of `colour` completes five, among the runs through `through`
 // (every run when it is -1): the first two are written, each once; the count is exact up to
 // two, which is all that tells a four from a double four.
-inline int fiveCells(const FourBoard& board, int colour, int through, int found[2]) {
+inline int fiveCells(const FourBoard& board, Colour colour, int through, int found[2]) {
     int count = 0;
     auto look = [&](int run) {
         if (board.stones[run][colour] != 4 || board.stones[run][3 - colour] != 0) return;
@@ -151,10 +151,10 @@ struct PlayedLine {
 // the attacker can complete is completed without asking. played(move) is told every stone
 // laid, so that the caller's board follows.
 template <typename NextMove, typename Played>
-PlayedLine playOutFours(FourBoard& board, int attacker, NextMove&& nextMove, Played&& played) {
-    const int defender = 3 - attacker;
+PlayedLine playOutFours(FourBoard& board, Colour attacker, NextMove&& nextMove, Played&& played) {
+    const Colour defender = 3 - attacker;
     PlayedLine line{false, 0, "", false};
-    auto lay = [&](int cell, int colour) {
+    auto lay = [&](int cell, Colour colour) {
         layStone(board, cell, colour);
         played(Move{cell / kBoardSize, cell % kBoardSize, colour});
     };
@@ -238,10 +238,10 @@ inline NoWinEntry& noWinSlot(ExhaustiveVcf& search, uint64_t key) {
 // Whether the attacker, to move, wins, with the stone that starts the win in `first` when one
 // is passed; the defender's last stone is `reply` (-1 at the start), the only stone since the
 // attacker's last turn that can have given the defender a four.
-inline bool attackerWinsByFours(ExhaustiveVcf& search, int attacker, int reply,
+inline bool attackerWinsByFours(ExhaustiveVcf& search, Colour attacker, int reply,
                                 int* first = nullptr) {
     FourBoard& board = search.board;
-    const int defender = 3 - attacker;
+    const Colour defender = 3 - attacker;
     if (++search.nodes > search.nodeBound) return false;
     int threats[2];
     // Below the start the attacker has no five to complete: it had none a turn before, its stone
@@ -309,7 +309,7 @@ inline std::unique_ptr<ExhaustiveVcf> makeExhaustiveVcf() {
 // Whether `attacker`, to move on `cells`, wins by continuous fours, within `nodeBound` nodes,
 // with the first stone of a win in `first` when one is passed; the memo is kept from one call
 // to the next (its entries are exact).
-inline FourAnswer exhaustiveVcf(ExhaustiveVcf& search, const int8_t* cells, int attacker,
+inline FourAnswer exhaustiveVcf(ExhaustiveVcf& search, const int8_t* cells, Colour attacker,
                                 int64_t nodeBound, Move* first = nullptr) {
     setUpFourBoard(search.board, cells);
     search.nodes = 0;

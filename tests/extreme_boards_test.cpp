@@ -39,7 +39,7 @@ Board filledWithoutFive() {
     return board;
 }
 
-int longestRun(const Board& board, int colour) {
+int longestRun(const Board& board, Colour colour) {
     int longest = 0;
     for (int x = 0; x < kBoardSize; ++x) {
         for (int y = 0; y < kBoardSize; ++y) {
@@ -58,7 +58,7 @@ int longestRun(const Board& board, int colour) {
 }
 
 // Runs of exactly three stones with an empty cell at both ends and a second one beyond either.
-int openThrees(const Board& board, int colour) {
+int openThrees(const Board& board, Colour colour) {
     auto empty = [&](int x, int y) { return inside(x, y) && at(board, x, y) == 0; };
     int count = 0;
     for (int x = 0; x < kBoardSize; ++x) {
@@ -102,7 +102,7 @@ std::string boardCommand(const Board& board, const char* lineEnd) {
     return text + "DONE" + lineEnd;
 }
 
-int lastStoneColour(const Board& board) {
+Colour lastStoneColour(const Board& board) {
     for (int cell = kCellCount - 1; cell >= 0; --cell) {
         if (board[cell] != 0) return board[cell];
     }
@@ -138,7 +138,7 @@ void expectMoveOnEmptyCell(const Board& board, const std::string& commands) {
     EXPECT_EQ(session.output, std::to_string(x) + "," + std::to_string(y) + "\n");
     ASSERT_TRUE(inside(x, y)) << session.output;
     EXPECT_EQ(at(board, x, y), 0) << session.output;
-    int colour = opponent(lastStoneColour(board));
+    Colour colour = opponent(lastStoneColour(board));
     EXPECT_EQ(session.engine.ownColour, colour);
     Board after = board;
     after[cellIndex(x, y)] = colour;
@@ -199,7 +199,7 @@ TEST_P(ExtremeBoardsTest, EmptyOnlyAlongTheEdgesOfRowAndColumnZero) {
 // it and once against it.
 TEST_P(ExtremeBoardsTest, BoardWithAFiveAlreadyOnIt) {
     for (const auto& d : kDirections) {
-        for (int fiveColour : {1, 2}) {
+        for (Colour fiveColour : {1, 2}) {
             Board board{};
             int x0 = d[0] < 0 ? 12 : 6;
             for (int k = 0; k < 5; ++k) board[cellIndex(x0 + k * d[0], 6 + k * d[1])] = fiveColour;
@@ -219,7 +219,7 @@ TEST_P(ExtremeBoardsTest, DozensOfOpenThreesForBothColours) {
     Board board{};
     for (int x = 1; x < kBoardSize; x += 2) {
         for (int segment = 0; segment < 4; ++segment) {
-            int colour = (segment + x / 2) % 2 + 1;
+            Colour colour = (segment + x / 2) % 2 + 1;
             for (int k = 0; k < 3; ++k) board[cellIndex(x, 1 + 5 * segment + k)] = colour;
         }
     }

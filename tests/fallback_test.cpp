@@ -36,7 +36,7 @@ RandomSource advanced(RandomSource random, int draws) {
 
 class Fallback : public ::testing::Test {
   protected:
-    void place(int x, int y, int colour) { position.cells[cellIndex(x, y)] = colour; }
+    void place(int x, int y, Colour colour) { position.cells[cellIndex(x, y)] = colour; }
 
     void fillSquare(int side) {
         for (int x = 0; x < kBoardSize; ++x) {
@@ -47,7 +47,7 @@ class Fallback : public ::testing::Test {
     }
 
     // Calls the fallback and checks that it left the cells as they were.
-    bool fallback(int colour, RandomSource& random, Move& move) {
+    bool fallback(Colour colour, RandomSource& random, Move& move) {
         int8_t before[kCellCount];
         std::memcpy(before, position.cells, sizeof before);
         bool found = fallbackMove(position, colour, random, move);

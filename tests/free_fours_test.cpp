@@ -66,7 +66,7 @@ TEST(FreeFoursTest, EveryThreatRecordIsAWindowOfThreeStonesAndItsTwoSquares) {
                 return line.dx != 0 ? (x - line.x0) / line.dx : y - line.y0;
             };
             walkLineThreats(cells, line.x0, line.y0, line.dx, line.dy, line.count,
-                            [&](int first, int second, int owner) {
+                            [&](int first, int second, Colour owner) {
                                 ++records;
                                 int f = positionOf(first), s = positionOf(second);
                                 ASSERT_LT(f, s);
@@ -121,7 +121,7 @@ const Case kCases[] = {
      false},
 };
 
-bool mayWin(FreeFours& proof, int8_t* cells, int attacker, ThreatList& list) {
+bool mayWin(FreeFours& proof, int8_t* cells, Colour attacker, ThreatList& list) {
     SearchCounters counters;
     collectStartUpThreats(cells, list, counters);
     return freeFoursMayWin(proof, cells, attacker, list.threats, list.count);
@@ -170,7 +170,7 @@ TEST(FreeFoursTest, NeverRefusesAWinOfTheReferenceSolver) {
         clearPosition(*position);
         setCell(*position, {10, 10, 1});
         for (int ply = 1; ply < 80; ++ply) {
-            int colour = 1 + ply % 2;
+            Colour colour = 1 + ply % 2;
             int cell = 0;
             for (int tries = 0; tries < 200; ++tries) {
                 int x = 10 + static_cast<int>(nextRandom(state) % 9) - 4 + (ply % 7) - 3;
@@ -180,7 +180,7 @@ TEST(FreeFoursTest, NeverRefusesAWinOfTheReferenceSolver) {
             }
             if (position->cells[cell] != 0) break;
             setCell(*position, {cell / kBoardSize, cell % kBoardSize, colour});
-            for (int attacker = 1; attacker <= 2; ++attacker) {
+            for (Colour attacker = 1; attacker <= 2; ++attacker) {
                 SearchCounters counters;
                 collectStartUpThreats(position->cells, *list, counters);
                 int records = 0;

@@ -205,7 +205,7 @@ struct BeyondReach {
 
 // The Threat records that the reference solver starts from: every stone's four lines, with
 // `extra` placed too when it is on the board; `list` is scratch.
-int startingThreats(const Position& position, int attacker, ThreatList& list,
+int startingThreats(const Position& position, Colour attacker, ThreatList& list,
                     Move extra = {-1, -1, 0}) {
     int8_t cells[kCellCount];
     std::memcpy(cells, position.cells, sizeof cells);
@@ -220,7 +220,7 @@ int startingThreats(const Position& position, int attacker, ThreatList& list,
 // The most records that any VCF call of a reference think at the compared depth starts from:
 // the root asks for the mover's win, then for the opponent's after each root candidate, whose
 // stone adds the walks of its lines and so can add records of either colour.
-int mostStartingThreats(const Position& position, int colour) {
+int mostStartingThreats(const Position& position, Colour colour) {
     static_assert(kCompareDepth < kVcfCheckDepth, "deeper nodes would ask too");
     auto threats = std::make_unique<ThreatList>();
     int most = startingThreats(position, colour, *threats);
@@ -254,7 +254,7 @@ bool watchedThink(void* context, Move& move, int depth) {
     auto& watch = *static_cast<ThinkWatch*>(context);
     const Position& position = *watch.position;
     std::memcpy(watch.before.get(), &position, sizeof position);
-    int colour = move.colour;
+    Colour colour = move.colour;
     if (watch.bounded) {
         int threats = mostStartingThreats(position, colour);
         if (threats > kReferenceThreatLimit) throw BeyondReach{threats};

@@ -99,7 +99,7 @@ std::string cellText(const Move& move) {
 
 // The literal think in its two steps, so that its root value is seen, against a fresh think of
 // the brain and its root value.
-void expectLiteralAgreement(Searchers& s, int colour, std::vector<std::string>& ran) {
+void expectLiteralAgreement(Searchers& s, Colour colour, std::vector<std::string>& ran) {
     Move literalMove{0, 0, colour};
     bool solved = findVcfReference(s.literal, colour, &literalMove);
     bool literalMoved = solved;
@@ -131,7 +131,7 @@ void expectLiteralAgreement(Searchers& s, int colour, std::vector<std::string>& 
 }
 
 // The solver's answer on a copy of `position`, with the first move of a win in `first`.
-VcfAnswer askSolver(Searchers& s, const Position& position, int attacker, Move& first) {
+VcfAnswer askSolver(Searchers& s, const Position& position, Colour attacker, Move& first) {
     auto asked = std::make_unique<Position>(position);
     first = {-1, -1, attacker};
     return findVcfWithin(s.fast.vcf, *asked, attacker, &first, kNoRecordLimit);
@@ -146,7 +146,7 @@ VcfAnswer askSolver(Searchers& s, const Position& position, int attacker, Move& 
 // where that walk lists no such Threat, is unseen (a four against the board's edge, or in the
 // shadow of a pattern that the line scan's stride jumps over); a four that the rules see and the
 // line does not answer is a fault of the solver.
-bool defenderFoursUnseen(const Position& start, const std::vector<Move>& laid, int defender) {
+bool defenderFoursUnseen(const Position& start, const std::vector<Move>& laid, Colour defender) {
     FourBoard end;
     setUpFourBoard(end, start.cells);
     for (const Move& stone : laid) layStone(end, cellIndex(stone.x, stone.y), stone.colour);
@@ -180,7 +180,7 @@ bool defenderFoursUnseen(const Position& start, const std::vector<Move>& laid, i
         LineGeometry line = lineThrough(laid[last].x, laid[last].y, direction);
         bool seen = false;
         walkLineThreats(before, line.x0, line.y0, line.dx, line.dy, line.count,
-                        [&](int first, int second, int owner) {
+                        [&](int first, int second, Colour owner) {
                             if (owner != defender || (first != reply && second != reply)) return;
                             seen = seen || before[first == reply ? second : first] == 0;
                         });
@@ -201,7 +201,8 @@ struct PlayOut {
 };
 
 template <typename Next>
-PlayOut playOut(const Position& position, int attacker, const std::string& question, Next&& next) {
+PlayOut playOut(const Position& position, Colour attacker, const std::string& question,
+                Next&& next) {
     auto line = std::make_unique<Position>(position);
     FourBoard board;
     setUpFourBoard(board, line->cells);
@@ -234,7 +235,7 @@ std::string playOutText(const PlayOut& played) {
 }
 
 // The next four of a win, named by the exhaustive search.
-VcfAnswer exhaustiveFour(ExhaustiveVcf& exhaustive, const Position& line, int attacker,
+VcfAnswer exhaustiveFour(ExhaustiveVcf& exhaustive, const Position& line, Colour attacker,
                          Move& move) {
     FourAnswer next = exhaustiveVcf(exhaustive, line.cells, attacker, kExhaustiveNodes, &move);
     return next == FourAnswer::Wins    ? VcfAnswer::Wins
@@ -246,7 +247,7 @@ VcfAnswer exhaustiveFour(ExhaustiveVcf& exhaustive, const Position& line, int at
 // meets its Threats in another order than the call that claimed the win, and may not find the
 // rest of it; the exhaustive search then names the four (counted in `handedOver`), and where it
 // proves that no win is left, the earlier claim was wrong and the play-out fails.
-VcfAnswer solverFour(Searchers& s, ExhaustiveVcf& exhaustive, Position& line, int attacker,
+VcfAnswer solverFour(Searchers& s, ExhaustiveVcf& exhaustive, Position& line, Colour attacker,
                      Move& move, int64_t records, int& handedOver) {
     VcfAnswer answer = findVcfWithin(s.fast.vcf, line, attacker, &move, records);
     if (answer != VcfAnswer::None) return answer;
@@ -261,7 +262,7 @@ VcfAnswer solverFour(Searchers& s, ExhaustiveVcf& exhaustive, Position& line, in
 // settles the question within its bound, it must not find none where the solver claims a win
 // (unless the play-out ends at a five of the defender that the solver's rules do not see). The
 // answer was asked with a cap of `cap` records.
-void judgeSolver(Searchers& s, ExhaustiveVcf& exhaustive, const Position& position, int attacker,
+void judgeSolver(Searchers& s, ExhaustiveVcf& exhaustive, const Position& position, Colour attacker,
                  const std::string& question, VcfAnswer answer, int64_t cap,
                  std::vector<std::string>& ran) {
     if (answer == VcfAnswer::Unknown) {
@@ -312,7 +313,7 @@ void judgeSolver(Searchers& s, ExhaustiveVcf& exhaustive, const Position& positi
 // that the solver claims within kCandidateRecords is played out. (Only the reply's "no win" is
 // judged by the exhaustive search: one for each candidate would take minutes.)
 void expectCandidateWinsPlayOut(Searchers& s, ExhaustiveVcf& exhaustive, const Position& position,
-                                int colour, std::vector<std::string>& ran) {
+                                Colour colour, std::vector<std::string>& ran) {
     auto list = std::make_unique<MoveList>();
     int count = collectCandidates(position, colour, *list, kMinimumLevel);
     bool seen[kCellCount] = {};
@@ -367,7 +368,7 @@ TEST_P(HardSuiteTest, EveryCheckThatFitsHolds) {
     auto s = makeSearchers();
     ASSERT_TRUE(layHardPosition(s->position, entry.stones, &s->cache));
     auto before = std::make_unique<Position>(s->position);
-    const int colour = entry.colour;
+    const Colour colour = entry.colour;
     std::vector<std::string> ran;
 
     bool literal = literalFits(entry);
@@ -485,7 +486,7 @@ struct Thought {
     uint64_t randomState;
 };
 
-Thought thinkWithLimit(Searchers& s, int colour, int64_t records) {
+Thought thinkWithLimit(Searchers& s, Colour colour, int64_t records) {
     clearSearch(s.fast);
     s.fast.vcfRecordsBeforeReply = records;
     s.fastRandom = RandomSource{};

@@ -29,7 +29,7 @@ TEST(LineDropTest, NoStoneLowersItsOwnersLineScoreFurtherThanTheBound) {
         for (int cell = 0; cell < kCellCount; ++cell) {
             if (position->cells[cell] != 0) continue;
             const int x = cell / kBoardSize, y = cell % kBoardSize;
-            for (int colour = 1; colour <= 2; ++colour) {
+            for (Colour colour = 1; colour <= 2; ++colour) {
                 int before[kDirectionCount];
                 for (int d = 0; d < kDirectionCount; ++d) {
                     before[d] = static_cast<int>(position->lineScores[kLines.line[cell][d]]);

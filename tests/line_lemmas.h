@@ -93,7 +93,7 @@ struct CounterFourTally {
 };
 
 // The line in the notation of the tests (X colour 1, O colour 2, - empty), then the try.
-inline std::string describeTry(const LineContent& line, int attacker, int a, int b) {
+inline std::string describeTry(const LineContent& line, Colour attacker, int a, int b) {
     std::string text;
     for (int i = 0; i < line.length; ++i) text += "-XO"[line.codes[i]];
     return text + " attacker " + "XO"[attacker - 1] + " on " + std::to_string(a) +
@@ -109,7 +109,7 @@ inline void walkLine(const LineContent& line, WalkThreats& out) {
     for (auto& row : out.seconds) {
         for (uint32_t& bits : row) bits = 0;
     }
-    walkLineThreats(line.codes, 0, 0, 0, 1, line.length, [&](int first, int second, int owner) {
+    walkLineThreats(line.codes, 0, 0, 0, 1, line.length, [&](int first, int second, Colour owner) {
         out.seconds[owner - 1][first] |= uint32_t{1} << second;
     });
 }
@@ -127,7 +127,7 @@ inline void checkCounterFour(LineContent& line, CounterFourTally& tally) {
             ++stones[code];
             if (code == 0) empty[empties++] = i;
         }
-        for (int attacker = 1; attacker <= 2; ++attacker) {
+        for (Colour attacker = 1; attacker <= 2; ++attacker) {
             if (stones[attacker] != 3 || empties != 2) continue;
             squares[attacker - 1][empty[0]] |= uint32_t{1} << empty[1];
             squares[attacker - 1][empty[1]] |= uint32_t{1} << empty[0];
@@ -137,7 +137,7 @@ inline void checkCounterFour(LineContent& line, CounterFourTally& tally) {
     WalkThreats before, after;
     walkLine(line, before);
     // Every Threat the walk lists is such a pair of its owner's (row V1).
-    for (int owner = 1; owner <= 2; ++owner) {
+    for (Colour owner = 1; owner <= 2; ++owner) {
         for (int first = 0; first < line.length; ++first) {
             uint32_t listed = before.seconds[owner - 1][first];
             tally.threats += __builtin_popcount(listed);
@@ -150,8 +150,8 @@ inline void checkCounterFour(LineContent& line, CounterFourTally& tally) {
         }
     }
     if (!any) return;
-    for (int attacker = 1; attacker <= 2; ++attacker) {
-        int defender = opponent(attacker);
+    for (Colour attacker = 1; attacker <= 2; ++attacker) {
+        Colour defender = opponent(attacker);
         const uint32_t* known = before.seconds[defender - 1];
         for (int a = 0; a < line.length; ++a) {
             uint32_t bs = squares[attacker - 1][a];
@@ -224,7 +224,7 @@ inline int lineScore(const LineContent& line) {
 
 // Five stones of one colour in a row, or four with an empty cell of the line at each end.
 inline bool holdsFiveOrOpenFour(const LineContent& line) {
-    for (int colour = 1; colour <= 2; ++colour) {
+    for (Colour colour = 1; colour <= 2; ++colour) {
         for (int start = 0; start + 4 <= line.length; ++start) {
             bool four = true;
             for (int i = start; i < start + 4; ++i) four = four && line.codes[i] == colour;
@@ -238,7 +238,7 @@ inline bool holdsFiveOrOpenFour(const LineContent& line) {
     return false;
 }
 
-inline std::string describeStone(const LineContent& line, int colour, int cell, int drop) {
+inline std::string describeStone(const LineContent& line, Colour colour, int cell, int drop) {
     std::string text;
     for (int i = 0; i < line.length; ++i) text += "-XO"[line.codes[i]];
     return text + " " + "XO"[colour - 1] + " on " + std::to_string(cell) + " drops it by " +
@@ -255,7 +255,7 @@ inline void checkLineDrop(LineContent& line, LineDropTally& tally) {
     int before = lineScore(line);
     for (int cell = 0; cell < line.length; ++cell) {
         if (line.codes[cell] != 0) continue;
-        for (int colour = 1; colour <= 2; ++colour) {
+        for (Colour colour = 1; colour <= 2; ++colour) {
             line.codes[cell] = static_cast<int8_t>(colour);
             int after = lineScore(line);
             line.codes[cell] = 0;

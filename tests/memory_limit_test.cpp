@@ -124,7 +124,7 @@ bool parseMove(const std::string& line, int& x, int& y) {
 // Whether the stone on (x, y) is part of five or more in a row.
 bool makesFive(const std::vector<int>& cells, int x, int y) {
     constexpr int kDirections[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-    int colour = cells[cellIndex(x, y)];
+    Colour colour = cells[cellIndex(x, y)];
     for (const auto& direction : kDirections) {
         int run = 1;
         for (int sign = -1; sign <= 1; sign += 2) {

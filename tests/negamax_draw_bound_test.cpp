@@ -37,7 +37,7 @@ bool canClear(Position& position, int stones) {
     if (stones == 0) return false;
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (position.cells[cell] != 0 || !onMarkingLine(position, cell)) continue;
-        for (int colour = 1; colour <= 2; ++colour) {
+        for (Colour colour = 1; colour <= 2; ++colour) {
             const Move stone{cell / kBoardSize, cell % kBoardSize, colour};
             setCell(position, stone);
             bool cleared = canClear(position, stones - 1);

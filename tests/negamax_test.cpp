@@ -62,12 +62,12 @@ class NegamaxTest : public ::testing::TestWithParam<Searcher> {
     }
 
     // The root value at this depth, with the root's move in `best`.
-    int rootValue(int depth, int colour, Move& best) {
+    int rootValue(int depth, Colour colour, Move& best) {
         if (brain()) return negamax(s->fast, depth, colour, &best);
         return static_cast<int>(referenceNegamax(s->literal, depth, colour, &best, kMinimumLevel));
     }
 
-    bool solverWins(int colour, Move* move) {
+    bool solverWins(Colour colour, Move* move) {
         return brain() ? findVcf(s->fast.vcf, position(), colour, move)
                        : findVcfReference(s->literal, colour, move);
     }
@@ -106,7 +106,7 @@ TEST_P(NegamaxTest, VcfWinIsAnsweredWithoutSearch) {
     struct Case {
         const char* name;
         Stones stones;
-        int colour;
+        Colour colour;
     };
     const Case cases[] = {
         {"double four", kDoubleFour, 1},
@@ -136,7 +136,7 @@ TEST_P(NegamaxTest, FiveEndsTheNodeWithTheMoversTotal) {
     struct Case {
         const char* name;
         Stones stones;
-        int colour;
+        Colour colour;
         Move expected;
     };
     const Case cases[] = {
@@ -282,7 +282,7 @@ TEST_P(NegamaxTest, LastEmptyCellIsTheAnswerAndAFullBoardHasNone) {
     struct Case {
         const char* name;
         Stones stones;
-        int colour;
+        Colour colour;
         bool answered;
         int x, y;
     };
@@ -310,7 +310,7 @@ TEST_P(NegamaxTest, ThinkLeavesThePositionAsItWas) {
     struct Case {
         const char* name;
         Stones stones;
-        int colour;
+        Colour colour;
     };
     const Case cases[] = {
         {"empty board", {}, 1},

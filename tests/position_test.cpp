@@ -63,7 +63,7 @@ Position referencePosition(const int8_t* cells) {
         int sum = 0;
         for (int pos = 0; pos < line.count;) {
             const Pattern* match = nullptr;
-            int owner = 0;
+            Colour owner = 0;
             for (int k = 0; k < kPatternCount && owner == 0; ++k) {
                 const Pattern& p = kCatalogue.patterns[k];
                 if (matchesAt(codes + pos, p.cells, p.length)) owner = 1;
@@ -97,7 +97,7 @@ Position referencePosition(const int8_t* cells) {
         ref.linesWithFiveOrOpenFour += ref.lineFiveOrOpenFour[line.lineIndex];
     }
     for (int cell = 0; cell < kCellCount; ++cell) {
-        for (int colour = 1; colour <= 2; ++colour) {
+        for (Colour colour = 1; colour <= 2; ++colour) {
             for (int d = 0; d < 4; ++d)
                 raiseTo(ref.cellLevels[colour][cell], ref.levels[colour][cell][d]);
             if (ref.cellLevels[colour][cell] != 0) {
@@ -131,7 +131,7 @@ std::string firstDifference(const Position& actual, const Position& expected) {
             return out.str();
         }
     }
-    for (int colour = 0; colour < 3; ++colour) {
+    for (Colour colour = 0; colour < 3; ++colour) {
         for (int cell = 0; cell < kCellCount; ++cell) {
             for (int d = 0; d < 4; ++d) {
                 int got = actual.levels[colour][cell][d];
@@ -168,7 +168,7 @@ std::string firstDifference(const Position& actual, const Position& expected) {
             return out.str();
         }
     }
-    for (int colour = 0; colour < 3; ++colour) {
+    for (Colour colour = 0; colour < 3; ++colour) {
         for (int word = 0; word < kCellWords; ++word) {
             if (actual.levelledCells[colour][word] != expected.levelledCells[colour][word]) {
                 out << "cells of colour " << colour << " with a level, from cell " << 64 * word
@@ -359,7 +359,7 @@ TEST_F(PositionTest, HandWorkedPositions) {
         for (const LevelAt& l : c.levels) {
             expected[l.colour][cellIndex(l.x, l.y)][l.direction] = static_cast<int8_t>(l.level);
         }
-        for (int colour = 0; colour < 3; ++colour) {
+        for (Colour colour = 0; colour < 3; ++colour) {
             for (int cell = 0; cell < kCellCount; ++cell) {
                 for (int d = 0; d < 4; ++d) {
                     EXPECT_EQ(position.levels[colour][cell][d], expected[colour][cell][d])
@@ -375,13 +375,13 @@ TEST_F(PositionTest, HandWorkedPositions) {
 // cellLevelAfterStone and totalAfterStones) say of a stone on the empty cell `first`, against
 // the Position once the stone is placed, and of the cell `second` and a second stone there when
 // that cell is empty too. The Position is as before on return.
-void expectReadingsAfterStones(Position& position, int first, int colour, int second,
-                               int secondColour, const std::string& where) {
+void expectReadingsAfterStones(Position& position, int first, Colour colour, int second,
+                               Colour secondColour, const std::string& where) {
     SCOPED_TRACE(where + ": a stone of colour " + std::to_string(colour) + " on " +
                  cellName(first));
     StoneOutlook outlook = outlookAfterStone(position, first, colour);
     int firstAtLargest[3] = {-1, -1, -1};
-    for (int levelColour = 1; levelColour <= 2; ++levelColour) {
+    for (Colour levelColour = 1; levelColour <= 2; ++levelColour) {
         int level = outlook.largestLineLevel[levelColour];
         if (level > 0) {
             firstAtLargest[levelColour] =
@@ -391,7 +391,7 @@ void expectReadingsAfterStones(Position& position, int first, int colour, int se
     bool two = second != first && position.cells[second] == 0;
     int totalAfterTwo = two ? totalAfterStones(position, first, colour, second, secondColour) : 0;
     int secondLevels[3] = {};
-    for (int levelColour = 1; levelColour <= 2 && two; ++levelColour)
+    for (Colour levelColour = 1; levelColour <= 2 && two; ++levelColour)
         secondLevels[levelColour] =
             cellLevelAfterStone(position, first, colour, second, levelColour);
 
@@ -399,7 +399,7 @@ void expectReadingsAfterStones(Position& position, int first, int colour, int se
     Move stone{first / kBoardSize, first % kBoardSize, colour};
     setCell(position, stone, change);
     EXPECT_EQ(outlook.linesWithFiveOrOpenFour, position.linesWithFiveOrOpenFour);
-    for (int levelColour = 1; levelColour <= 2; ++levelColour) {
+    for (Colour levelColour = 1; levelColour <= 2; ++levelColour) {
         int largest = 0;
         int firstCell = -1;
         for (int d = 0; d < kDirectionCount; ++d) {
@@ -417,7 +417,7 @@ void expectReadingsAfterStones(Position& position, int first, int colour, int se
         EXPECT_EQ(firstAtLargest[levelColour], firstCell) << "colour " << levelColour;
     }
     if (two) {
-        for (int levelColour = 1; levelColour <= 2; ++levelColour) {
+        for (Colour levelColour = 1; levelColour <= 2; ++levelColour) {
             EXPECT_EQ(secondLevels[levelColour], position.cellLevels[levelColour][second])
                 << "the level of colour " << levelColour << " on " << cellName(second);
         }

@@ -26,7 +26,7 @@ struct EngineSession {
 
     int cell(int x, int y) const { return engine->position.cells[cellIndex(x, y)]; }
 
-    int stoneCount(int colour) const {
+    int stoneCount(Colour colour) const {
         int count = 0;
         for (int index = 0; index < kCellCount; ++index) {
             if (engine->position.cells[index] == colour) ++count;
@@ -36,7 +36,7 @@ struct EngineSession {
     int stoneCount() const { return kCellCount - stoneCount(0); }
 
     // The colour on the cell that a move reply names; -1 when the text is no move reply.
-    int colourAtReply(std::string_view reply) const {
+    Colour colourAtReply(std::string_view reply) const {
         int x = -1;
         int y = -1;
         char end = 0;
@@ -68,10 +68,10 @@ struct StateCase {
     std::string_view before;  // played first; its replies are not checked
     std::string_view commands;
     std::string_view reply;
-    int replyColour;
+    Colour replyColour;
     std::vector<Move> cells;  // each with the colour it must hold, 0 for empty
     int ones, twos;           // the stones of each colour
-    int ownColour;            // 0 where the case does not fix it
+    Colour ownColour;         // 0 where the case does not fix it
 };
 
 const StateCase kStateCases[] = {
@@ -218,7 +218,7 @@ TEST(EngineBoard, TheBlockSetsTheStonesAndTheBrainsColour) {
         std::string_view input;
         int stoneCount;
         Move stones[3];
-        int ownColour;
+        Colour ownColour;
     };
     const Case cases[] = {
         {"colour 1 then colour 2",

@@ -22,7 +22,7 @@ namespace {
 // Both solvers on both attackers: the same answer and first move, the Position untouched.
 void expectSolversAgree(Searchers& s, const char* where) {
     Position& position = s.position;
-    for (int attacker = 1; attacker <= 2; ++attacker) {
+    for (Colour attacker = 1; attacker <= 2; ++attacker) {
         Position before = position;
         Move literal{-1, -1, 0};
         Move fast{-1, -1, 0};
@@ -39,7 +39,7 @@ void expectSolversAgree(Searchers& s, const char* where) {
 
 // Root value, move and generator state of both searches with a root of this depth, from the
 // same generator state.
-void expectRootsAgree(Searchers& s, int depth, int colour, const std::string& where) {
+void expectRootsAgree(Searchers& s, int depth, Colour colour, const std::string& where) {
     Move literal{-1, -1, colour};
     Move fast{-1, -1, colour};
     s.fastRandom = s.literalRandom;
@@ -54,7 +54,7 @@ void expectRootsAgree(Searchers& s, int depth, int colour, const std::string& wh
 
 // Root value, move and generator state of both searches, from the same generator state; the
 // move chosen by both thinks.
-Move expectSearchesAgree(Searchers& s, int colour, const char* where) {
+Move expectSearchesAgree(Searchers& s, Colour colour, const char* where) {
     Position before = s.position;
     expectRootsAgree(s, kRootDepth, colour, where);
     EXPECT_EQ(std::memcmp(&before, &s.position, sizeof s.position), 0) << where;
@@ -128,7 +128,7 @@ TEST_P(SearchLimitTest, FastSearchMatchesLiteralOnTheQuickBenchPositions) {
     for (const BenchPosition& entry : kBenchSuite) {
         std::string_view name = entry.name;
         if (name.starts_with("self-play")) continue;  // minutes for the literal search
-        int colour = layBenchPosition(s->position, entry.moves, &s->cache);
+        Colour colour = layBenchPosition(s->position, entry.moves, &s->cache);
         expectSearchesAgree(*s, colour, entry.name);
         expectSolversAgree(*s, entry.name);
     }
@@ -157,7 +157,7 @@ TEST_P(SearchLimitTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
     std::mt19937 rng(7);
     for (int game = 0; game < 20; ++game) {
         clearPosition(s->position, &s->cache);
-        int colour = 1;
+        Colour colour = 1;
         for (int ply = 0; ply < 14; ++ply) {
             std::string where = "game " + std::to_string(game) + ", ply " + std::to_string(ply);
             Move play = expectSearchesAgree(*s, colour, where.c_str());
@@ -182,7 +182,7 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralAtShallowerRoots) {
     std::mt19937 rng(20270102);
     for (int board = 0; board < 200; ++board) {
         layRandomBoard(*s, rng, 4 + static_cast<int>(rng() % 60), 10);
-        int colour = 1 + board % 2;
+        Colour colour = 1 + board % 2;
         for (int depth = 1; depth <= 3; ++depth) {
             expectRootsAgree(*s, depth, colour,
                              "board " + std::to_string(board) + ", depth " + std::to_string(depth));

@@ -15,7 +15,7 @@ using Stones = std::vector<Move>;
 // A filling of every cell in which no line holds five of one colour: along x the colours
 // alternate, along y and the diagonals they come in runs of two, so a full board is still a
 // game in progress.
-inline int fillColour(int x, int y) {
+inline Colour fillColour(int x, int y) {
     return (y + 2 * x) % 4 < 2 ? 1 : 2;
 }
 

@@ -110,7 +110,7 @@ void layShapes(Position& position, const std::vector<Shape>& shapes, int count) 
         for (int k = 0; shape.cells[k] != 0; ++k) {
             char c = shape.cells[k];
             if (c == '.') continue;
-            int colour = c == 'x' ? shape.owner : opponent(shape.owner);
+            Colour colour = c == 'x' ? shape.owner : opponent(shape.owner);
             setCell(position, {shape.x + k * shape.dx, shape.y + k * shape.dy, colour});
         }
     }
@@ -150,7 +150,7 @@ TEST(VcfOrdersTest, GrowingBoardsOfClosedThreesGiveTheReferenceAnswers) {
             s->fast.ringEnd = start.ringEnd;
             for (int n = 1; n <= static_cast<int>(family.shapes.size()); ++n) {
                 layShapes(s->position, family.shapes, n);
-                for (int attacker = 1; attacker <= 2; ++attacker) {
+                for (Colour attacker = 1; attacker <= 2; ++attacker) {
                     std::string where = std::string(start.name) + ", " + family.name + ", " +
                                         std::to_string(n) + " threes, attacker " +
                                         std::to_string(attacker);

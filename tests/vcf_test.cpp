@@ -84,7 +84,7 @@ std::vector<Record> recordsOf(const ThreatList& list) {
 }
 
 // The cells where `colour` would complete five, in cell order.
-std::vector<Cell> fiveCells(const Position& position, int colour) {
+std::vector<Cell> fiveCells(const Position& position, Colour colour) {
     std::vector<Cell> cells;
     for (int cell = 0; cell < kCellCount; ++cell) {
         for (int d = 0; d < kDirectionCount; ++d) {
@@ -218,12 +218,12 @@ struct SolverState {
     VcfSolver fast;
 };
 
-bool findWithReference(SolverState& state, Position& position, int attacker, Move* move) {
+bool findWithReference(SolverState& state, Position& position, Colour attacker, Move* move) {
     state.reference.position = &position;
     return findVcfReference(state.reference, attacker, move);
 }
 
-bool findWithFast(SolverState& state, Position& position, int attacker, Move* move) {
+bool findWithFast(SolverState& state, Position& position, Colour attacker, Move* move) {
     return findVcf(state.fast, position, attacker, move);
 }
 
@@ -242,7 +242,7 @@ class VcfSolverTest : public ::testing::TestWithParam<Solver> {
   protected:
     // Calls the solver and checks that the whole Position, cells, levels, line scores, total
     // and the keys kept beside them, is byte for byte as before.
-    int solve(int attacker, Move* move) {
+    int solve(Colour attacker, Move* move) {
         static Position before;
         std::memcpy(&before, &position, sizeof position);
         int result = GetParam().find(*state, position, attacker, move);
@@ -273,7 +273,7 @@ TEST_P(VcfSolverTest, AnswersOnHandBuiltPositions) {
     struct Case {
         const char* name;
         std::vector<Stone> stones;
-        int attacker;
+        Colour attacker;
         int result;
         Move move;  // kUntouched when the result is 0
     };

@@ -9,18 +9,19 @@ constexpr int kBoardSize = 20;
 constexpr int kCellCount = kBoardSize * kBoardSize;
 constexpr int kDirectionCount = 4;
 
+// The colours are 1 and 2; 0 marks an empty cell.
+using Colour = int;
+
 // A stone to place or take back: x is the protocol's first coordinate, y its second.
 struct Move {
     int x = 0;
     int y = 0;
-    int colour = 0;
+    Colour colour = 0;
 };
 
 constexpr int cellIndex(int x, int y) {
     return x * kBoardSize + y;
 }
-// The colours are 1 and 2; 0 marks an empty cell.
-using Colour = int;
 constexpr Colour opponent(Colour colour) {
     return 3 - colour;
 }

@@ -13,7 +13,7 @@ namespace {
 static_assert(MarkFive < kLevelCount, "every mark code is a level that cellsAtLevel counts");
 
 void refreshCellLevels(Position& position, int cell) {
-    for (int colour = 1; colour <= 2; ++colour) {
+    for (Colour colour = 1; colour <= 2; ++colour) {
         const int8_t* level = position.levels[colour][cell];
         int8_t best = level[0];
         for (int d = 1; d < kDirectionCount; ++d) best = level[d] > best ? level[d] : best;
@@ -167,13 +167,13 @@ namespace {
 
 // A line's code with `colour` at position `at` along it: the code changes in those two bits
 // alone.
-uint64_t codeWithCell(uint64_t code, int at, int colour) {
+uint64_t codeWithCell(uint64_t code, int at, Colour colour) {
     int shift = 2 * at;
     return (code & ~(uint64_t{3} << shift)) | static_cast<uint64_t>(colour) << shift;
 }
 
 // The code of the cell's line of this direction with `colour` on the cell.
-uint64_t lineCodeWith(const Position& position, int cell, int direction, int colour) {
+uint64_t lineCodeWith(const Position& position, int cell, int direction, Colour colour) {
     return codeWithCell(position.lineCodes[kLines.line[cell][direction]],
                         kLines.position[cell][direction], colour);
 }
@@ -247,7 +247,7 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
     evaluateLineCode(position, lineIndex, direction, code);
 }
 
-int totalAfterStone(const Position& position, int x, int y, int colour) {
+int totalAfterStone(const Position& position, int x, int y, Colour colour) {
     QUINTET_ASSERT(x >= 0 && x < kBoardSize && y >= 0 && y < kBoardSize);
     int total = static_cast<int>(position.totalScore);
     int cell = cellIndex(x, y);
@@ -259,7 +259,7 @@ int totalAfterStone(const Position& position, int x, int y, int colour) {
     return total;
 }
 
-StoneOutlook outlookAfterStone(const Position& position, int cell, int colour) {
+StoneOutlook outlookAfterStone(const Position& position, int cell, Colour colour) {
     QUINTET_ASSERT(cell >= 0 && cell < kCellCount && position.cells[cell] == 0);
     StoneOutlook outlook{position.linesWithFiveOrOpenFour, {0, 0, 0}};
     ScratchEvaluation scratch;
@@ -276,8 +276,8 @@ StoneOutlook outlookAfterStone(const Position& position, int cell, int colour) {
     return outlook;
 }
 
-int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, int levelColour,
-                               int level) {
+int firstCellAtLevelAfterStone(const Position& position, int cell, Colour colour,
+                               Colour levelColour, int level) {
     QUINTET_ASSERT(cell >= 0 && cell < kCellCount && position.cells[cell] == 0);
     QUINTET_ASSERT(levelColour == 1 || levelColour == 2);
     int first = -1;
@@ -296,8 +296,8 @@ int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, i
     return first;
 }
 
-int cellLevelAfterStone(const Position& position, int stone, int stoneColour, int cell,
-                        int levelColour) {
+int cellLevelAfterStone(const Position& position, int stone, Colour stoneColour, int cell,
+                        Colour levelColour) {
     QUINTET_ASSERT(stone >= 0 && stone < kCellCount && cell >= 0 && cell < kCellCount);
     QUINTET_ASSERT(stone != cell && position.cells[stone] == 0 && position.cells[cell] == 0);
     QUINTET_ASSERT(levelColour == 1 || levelColour == 2);
@@ -316,8 +316,8 @@ int cellLevelAfterStone(const Position& position, int stone, int stoneColour, in
     return level;
 }
 
-int totalAfterStones(const Position& position, int first, int firstColour, int second,
-                     int secondColour) {
+int totalAfterStones(const Position& position, int first, Colour firstColour, int second,
+                     Colour secondColour) {
     QUINTET_ASSERT(first >= 0 && first < kCellCount && second >= 0 && second < kCellCount);
     QUINTET_ASSERT(first != second && position.cells[first] == 0 && position.cells[second] == 0);
     int total = static_cast<int>(position.totalScore);
@@ -416,7 +416,7 @@ const char* linesMismatch(const Position& position, int cell) {
                 position.levels[2][at][d] != scan.levels.cells[1][i]) {
                 return "levels";
             }
-            for (int colour = 1; colour <= 2; ++colour) {
+            for (Colour colour = 1; colour <= 2; ++colour) {
                 const int8_t* level = position.levels[colour][at];
                 int best = level[0] > level[1] ? level[0] : level[1];
                 best = level[2] > best ? level[2] : best;

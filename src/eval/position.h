@@ -103,7 +103,7 @@ void evaluateLine(Position& position, int x0, int y0, int dx, int dy, int count,
 
 // The total that setCell would leave after placing `colour` on the empty cell (x, y), computed
 // from the line scores alone; the Position is not changed.
-int totalAfterStone(const Position& position, int x, int y, int colour);
+int totalAfterStone(const Position& position, int x, int y, Colour colour);
 
 // What setCell would leave on the four lines through an empty cell, read from the line scans
 // without placing the stone: the count of lines with a five or an open four on the board, and
@@ -113,24 +113,24 @@ struct StoneOutlook {
     int linesWithFiveOrOpenFour;
     int8_t largestLineLevel[3];
 };
-StoneOutlook outlookAfterStone(const Position& position, int cell, int colour);
+StoneOutlook outlookAfterStone(const Position& position, int cell, Colour colour);
 
 // The first cell, in cell order, on the four lines through an empty cell to which a stone of
 // `colour` there would give `level` as its level along the line for `levelColour`; -1 when
 // there is none. Read from the line scans; the Position is not changed.
-int firstCellAtLevelAfterStone(const Position& position, int cell, int colour, int levelColour,
-                               int level);
+int firstCellAtLevelAfterStone(const Position& position, int cell, Colour colour,
+                               Colour levelColour, int level);
 
 // The cell level for `levelColour` that a stone of `stoneColour` on the empty cell `stone` would
 // leave on another empty cell: only the direction of a line through both can change. Read from
 // the line scans; the Position is not changed.
-int cellLevelAfterStone(const Position& position, int stone, int stoneColour, int cell,
-                        int levelColour);
+int cellLevelAfterStone(const Position& position, int stone, Colour stoneColour, int cell,
+                        Colour levelColour);
 
 // The total that setCell would leave after stones on the empty cells `first` and `second`, of
 // the colours given, computed from the line scores alone.
-int totalAfterStones(const Position& position, int first, int firstColour, int second,
-                     int secondColour);
+int totalAfterStones(const Position& position, int first, Colour firstColour, int second,
+                     Colour secondColour);
 
 // The checks of the incremental data against the cells. Each returns the name of the first
 // field that disagrees with what the cells give, or nullptr when all agree; neither reads the
@@ -157,7 +157,7 @@ constexpr ZobristKeys makeZobristKeys() {
     ZobristKeys keys{};
     uint64_t hashState = 0x51A7E0F1u;
     uint64_t checkState = 0xC0FFEE1234567ull;
-    for (int colour = 1; colour <= 2; ++colour) {
+    for (Colour colour = 1; colour <= 2; ++colour) {
         for (int cell = 0; cell < kCellCount; ++cell) {
             keys.hash[colour][cell] = splitMix64(hashState);
             keys.check[colour][cell] = splitMix64(checkState);
@@ -169,10 +169,10 @@ constexpr ZobristKeys makeZobristKeys() {
 inline constexpr ZobristKeys kZobrist = makeZobristKeys();
 
 // The two Zobrist keys of a colour on a cell (zero for colour 0).
-inline uint64_t cellHashKey(int colour, int cell) {
+inline uint64_t cellHashKey(Colour colour, int cell) {
     return kZobrist.hash[colour][cell];
 }
-inline uint64_t cellCheckKey(int colour, int cell) {
+inline uint64_t cellCheckKey(Colour colour, int cell) {
     return kZobrist.check[colour][cell];
 }
 

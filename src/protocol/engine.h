@@ -52,7 +52,7 @@ class Engine {
     SearchCounters work() const;
 
     Position position;
-    int ownColour = 1;
+    Colour ownColour = 1;
     int boardSize = 20;
     RandomSource random;
     int searchDepth = kRootDepth;  // lowered only by the fuzz target, to keep one input quick

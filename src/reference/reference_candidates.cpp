@@ -8,7 +8,7 @@
 namespace quintet {
 namespace {
 
-int cellLevel(const Position& position, int colour, int cell) {
+int cellLevel(const Position& position, Colour colour, int cell) {
     const int8_t* levels = position.levels[colour][cell];
     int best = levels[0];
     for (int d = 1; d < kDirectionCount; ++d) best = levels[d] > best ? levels[d] : best;
@@ -17,7 +17,7 @@ int cellLevel(const Position& position, int colour, int cell) {
 
 }  // namespace
 
-int collectCandidatesReference(const Position& position, int colour, MoveList& list,
+int collectCandidatesReference(const Position& position, Colour colour, MoveList& list,
                                int minimumLevel) {
     int count = 0;
     int runningBest = 0;

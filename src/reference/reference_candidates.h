@@ -8,7 +8,7 @@
 namespace quintet {
 
 // The cell level is taken as the largest of the four direction levels of the colour.
-int collectCandidatesReference(const Position& position, int colour, MoveList& list,
+int collectCandidatesReference(const Position& position, Colour colour, MoveList& list,
                                int minimumLevel);
 
 }  // namespace quintet

@@ -10,7 +10,7 @@
 
 namespace quintet {
 
-float referenceNegamax(ReferenceSearch& search, int depth, int colour, Move* best,
+float referenceNegamax(ReferenceSearch& search, int depth, Colour colour, Move* best,
                        int minimumLevel) {
     ++search.counters.negamaxNodes;
     Position& position = *search.position;

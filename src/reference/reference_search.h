@@ -23,7 +23,7 @@ struct ReferenceSearch {
     SearchCounters counters;
 };
 
-float referenceNegamax(ReferenceSearch& search, int depth, int colour, Move* best,
+float referenceNegamax(ReferenceSearch& search, int depth, Colour colour, Move* best,
                        int minimumLevel);
 
 // The reference move choice for move.colour: false, with `move` untouched, on a full board.

@@ -7,7 +7,7 @@
 namespace quintet {
 namespace {
 
-void appendThreat(ThreatList& list, int firstCell, int secondCell, int owner,
+void appendThreat(ThreatList& list, int firstCell, int secondCell, Colour owner,
                   SearchCounters& counters) {
     QUINTET_ASSERT(list.count < kThreatListCapacity);
     Threat& threat = list.threats[list.count++];
@@ -21,7 +21,7 @@ void appendThreat(ThreatList& list, int firstCell, int secondCell, int owner,
 }
 
 // A Threat of the defender with one square taken by the defender and the other still empty.
-bool defenderHasFour(const int8_t* cells, const ThreatList& list, int defender) {
+bool defenderHasFour(const int8_t* cells, const ThreatList& list, Colour defender) {
     for (int t = 0; t < list.count; ++t) {
         const Threat& threat = list.threats[t];
         if (threat.owner != defender || threat.used) continue;
@@ -36,7 +36,7 @@ bool defenderHasFour(const int8_t* cells, const ThreatList& list, int defender) 
 
 void collectLineThreats(const int8_t* cells, int x0, int y0, int dx, int dy, int lineLength,
                         ThreatList& list, SearchCounters& counters) {
-    walkLineThreats(cells, x0, y0, dx, dy, lineLength, [&](int first, int second, int owner) {
+    walkLineThreats(cells, x0, y0, dx, dy, lineLength, [&](int first, int second, Colour owner) {
         appendThreat(list, first, second, owner, counters);
     });
 }
@@ -59,9 +59,9 @@ void collectStartUpThreats(int8_t* cells, ThreatList& list, SearchCounters& coun
     }
 }
 
-bool searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int lastThreat,
+bool searchVcf(int8_t* cells, Colour attacker, Move* move, ThreatList& list, int lastThreat,
                SearchCounters& counters) {
-    int defender = opponent(attacker);
+    Colour defender = opponent(attacker);
     for (int i = 2 * (lastThreat + 1); i < 2 * list.count; ++i) {
         int t = i / 2;
         Threat& threat = list.threats[t];
@@ -100,7 +100,7 @@ bool searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int la
     return false;
 }
 
-bool findVcfReference(ReferenceSearch& search, int attacker, Move* move) {
+bool findVcfReference(ReferenceSearch& search, Colour attacker, Move* move) {
     Position& position = *search.position;
     ++search.counters.vcfCalls;
     if (defenderCanCompleteFive(position, opponent(attacker))) return false;

@@ -16,12 +16,12 @@ void placeAndCollect(int8_t* cells, const Move& move, ThreatList& list, SearchCo
 // The list a search starts from, in `list`: every stone, in cell order, walks its four lines.
 // The cells keep their values.
 void collectStartUpThreats(int8_t* cells, ThreatList& list, SearchCounters& counters);
-bool searchVcf(int8_t* cells, int attacker, Move* move, ThreatList& list, int lastThreat,
+bool searchVcf(int8_t* cells, Colour attacker, Move* move, ThreatList& list, int lastThreat,
                SearchCounters& counters);
 
 // True when `attacker` wins by continuous fours on the search's Position, with its first move
 // in `move` when one is passed. The cells are as before on return; the evaluation is never
 // touched.
-bool findVcfReference(ReferenceSearch& search, int attacker, Move* move);
+bool findVcfReference(ReferenceSearch& search, Colour attacker, Move* move);
 
 }  // namespace quintet

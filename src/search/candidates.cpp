@@ -5,7 +5,7 @@
 
 namespace quintet {
 
-int collectCandidates(const Position& position, int colour, MoveList& list, int minimumLevel) {
+int collectCandidates(const Position& position, Colour colour, MoveList& list, int minimumLevel) {
     int count = 0;
     QUINTET_ASSERT(colour == 1 || colour == 2);
     QUINTET_ASSERT(minimumLevel >= 1);

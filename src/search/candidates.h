@@ -19,10 +19,10 @@ struct MoveList {
 
 // The candidates of `colour` in the order the search tries them, read from the cell levels and
 // levelled cells that setCell keeps; minimumLevel must be at least 1, as the search passes it.
-int collectCandidates(const Position& position, int colour, MoveList& list, int minimumLevel);
+int collectCandidates(const Position& position, Colour colour, MoveList& list, int minimumLevel);
 
 // The largest cell level of the colour; 0 when no cell has one, and then it has no candidate.
-inline int largestLevel(const Position& position, int colour) {
+inline int largestLevel(const Position& position, Colour colour) {
     int level = kLevelCount - 1;
     while (level > 0 && position.cellsAtLevel[colour][level] == 0) --level;
     return level;
@@ -47,7 +47,7 @@ constexpr bool surelyCandidate(int level, int largest, int minimumLevel) {
 // where that level is 6 or more, and the walk can begin there instead of undoing earlier
 // visits (row S15 of docs/lemmas.md). The second pass takes every level-3 cell again.
 template <typename Visit>
-bool visitCandidates(const Position& position, int colour, int minimumLevel, bool repeats,
+bool visitCandidates(const Position& position, Colour colour, int minimumLevel, bool repeats,
                      Visit&& visit) {
     const uint64_t* levelled = position.levelledCells[colour];
     const int8_t* levels = position.cellLevels[colour];

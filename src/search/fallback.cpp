@@ -9,7 +9,7 @@ constexpr int kDrawsPerSquare = 101;
 
 }  // namespace
 
-bool fallbackMove(const Position& position, int colour, RandomSource& random, Move& move) {
+bool fallbackMove(const Position& position, Colour colour, RandomSource& random, Move& move) {
     for (int side = 5; side <= 19; side += 2) {
         int half = (side - 1) / 2;
         for (int draw = 0; draw < kDrawsPerSquare; ++draw) {

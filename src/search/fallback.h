@@ -8,6 +8,6 @@ namespace quintet {
 
 // Draws in squares of side 5, 7, ..., 19 around (10, 10), 101 draws a square, then takes the
 // first empty cell in x-major order. Returns false, with `move` untouched, on a full board.
-bool fallbackMove(const Position& position, int colour, RandomSource& random, Move& move);
+bool fallbackMove(const Position& position, Colour colour, RandomSource& random, Move& move);
 
 }  // namespace quintet

@@ -106,7 +106,7 @@ void join(FreeFours& p, int a, int b) {
 
 // Whether a window on the board already holds four attacker stones and an empty cell; counts
 // every window's stones and lists the threat windows as the fixpoint's start.
-bool countWindows(FreeFours& p, int attacker, int& pendingCount) {
+bool countWindows(FreeFours& p, Colour attacker, int& pendingCount) {
     pendingCount = 0;
     for (int w = 0; w < kFiveWindowCount; ++w) {
         int own = 0, other = 0;
@@ -180,7 +180,7 @@ bool matters(const FreeFours& p, int w) {
     return p.mayBeThreat[w] || p.mayBeFour[w];
 }
 
-void place(FreeFours& p, int cell, int colour, int attacker, int delta) {
+void place(FreeFours& p, int cell, Colour colour, Colour attacker, int delta) {
     p.cells[cell] = static_cast<int8_t>(delta > 0 ? colour : 0);
     for (int t = 0; t < kWindows.throughCount[cell]; ++t) {
         int w = kWindows.through[cell][t];
@@ -219,13 +219,13 @@ FreeFoursMemoEntry& memoSlot(FreeFours& p, const uint64_t key[2]) {
 }
 
 // Whether the attacker wins within the component's windows; "may win" past the node budget.
-bool searchComponent(FreeFours& p, int attacker, const uint64_t key[2]) {
+bool searchComponent(FreeFours& p, Colour attacker, const uint64_t key[2]) {
     FreeFoursMemoEntry& entry = memoSlot(p, key);
     if (entry.generation == p.generation && entry.key[0] == key[0] && entry.key[1] == key[1])
         return false;
     p.work += p.memberCount;
     if (p.work > kFreeFoursWorkBudget) return true;
-    int defender = opponent(attacker);
+    Colour defender = opponent(attacker);
     for (int i = 0; i < p.memberCount; ++i) {
         int w = p.members[i];
         if (p.other[w] == 0 && p.own[w] == 4) return true;
@@ -264,7 +264,7 @@ void addPartner(FreeFours& p, int cell, int other) {
 }
 
 // The defender's start-up records, each square with the other squares it pairs with.
-void collectDefenderSquares(FreeFours& p, const Threat* records, int recordCount, int defender) {
+void collectDefenderSquares(FreeFours& p, const Threat* records, int recordCount, Colour defender) {
     std::memset(p.partnerCount, 0, sizeof p.partnerCount);
     for (int t = 0; t < recordCount; ++t) {
         const Threat& r = records[t];
@@ -312,7 +312,7 @@ void joinComponents(FreeFours& p) {
 }
 
 // Searches each component that may make a four, in the order of its least window.
-bool searchComponents(FreeFours& p, int attacker) {
+bool searchComponents(FreeFours& p, Colour attacker) {
     // Each component's windows chained in rising order from its root, its least window.
     for (int w = 0; w < kFiveWindowCount; ++w) {
         p.parent[w] = static_cast<int16_t>(root(p, w));
@@ -348,7 +348,7 @@ void clearFreeFours(FreeFours& p) {
     p.generation = 1;
 }
 
-bool freeFoursMayWin(FreeFours& p, const int8_t* cells, int attacker, const Threat* records,
+bool freeFoursMayWin(FreeFours& p, const int8_t* cells, Colour attacker, const Threat* records,
                      int recordCount) {
     QUINTET_ASSERT((attacker == 1 || attacker == 2) && recordCount <= kThreatListCapacity);
     std::memcpy(p.cells, cells, sizeof p.cells);

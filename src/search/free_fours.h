@@ -69,7 +69,7 @@ void clearFreeFours(FreeFours& proof);
 // no win by continuous fours; true when it may have one. `records` are the solver's start-up
 // list; a block on a square of one of the defender's makes a four there. The cells are not
 // written.
-bool freeFoursMayWin(FreeFours& proof, const int8_t* cells, int attacker, const Threat* records,
+bool freeFoursMayWin(FreeFours& proof, const int8_t* cells, Colour attacker, const Threat* records,
                      int recordCount);
 
 }  // namespace quintet

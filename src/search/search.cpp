@@ -31,7 +31,7 @@ constexpr int kNoMove = -1;
 // limit (one: climb-s3-c7-k79 0.50 s; four or sixteen: 0.06 s).
 constexpr int kAnsweredProbes = 4;
 
-uint64_t slotKey(uint64_t hash, int depth, int colour) {
+uint64_t slotKey(uint64_t hash, int depth, Colour colour) {
     return hash ^ (static_cast<uint64_t>(depth * 2 + colour) * 0x9E3779B97F4A7C15ull);
 }
 
@@ -162,7 +162,7 @@ namespace {
 // Whether the subtree of a node may hold a node without candidates: a subtree of depth k
 // places at most k - 1 stones above its last candidate list (row S6). The answer depends on the
 // cells, depth and colour alone, so it is kept in the draw table (row S7).
-bool mayDraw(Search& search, int depth, int colour) {
+bool mayDraw(Search& search, int depth, Colour colour) {
     QUINTET_ASSERT(depth >= 0 && depth <= kRootDepth);
     Position& position = *search.position;
     int mostLines = 0;
@@ -204,7 +204,7 @@ int cellOfMove(const Move& move) {
     return cellIndex(move.x, move.y);
 }
 
-TableEntry& entryFor(Search& search, int depth, int colour) {
+TableEntry& entryFor(Search& search, int depth, Colour colour) {
     uint64_t slot = slotKey(search.position->hash, depth, colour) >> (64 - kTableBits);
     QUINTET_ASSERT(slot < std::size(search.table));
     return search.table[slot];
@@ -212,18 +212,18 @@ TableEntry& entryFor(Search& search, int depth, int colour) {
 
 // Starts reading the entry of the node that a stone on `cell` leads to, so that the read
 // overlaps the stone's setCell (shapes-s1-b2007: a fifth of the node's own time waited on it).
-void prefetchEntry(const Search& search, int cell, int depth, int colour) {
+void prefetchEntry(const Search& search, int cell, int depth, Colour colour) {
     uint64_t hash = search.position->hash ^ cellHashKey(opponent(colour), cell);
     __builtin_prefetch(&search.table[slotKey(hash, depth, colour) >> (64 - kTableBits)]);
 }
 
-bool entryMatches(const Search& search, const TableEntry& entry, int depth, int colour) {
+bool entryMatches(const Search& search, const TableEntry& entry, int depth, Colour colour) {
     const Position& position = *search.position;
     return entry.depth == depth && entry.colour == colour && entry.hash == position.hash &&
            entry.check == position.check && entry.game == search.game;
 }
 
-void store(Search& search, int depth, int colour, int value, int alpha, int beta) {
+void store(Search& search, int depth, Colour colour, int value, int alpha, int beta) {
     const Position& position = *search.position;
     TableEntry& entry = entryFor(search, depth, colour);
     if (!entryMatches(search, entry, depth, colour)) {
@@ -250,7 +250,7 @@ bool shareALine(int a, int b) {
 // one parent differ by the parent's move alone, so for a cell on no line of that move the
 // change its stone makes to the total is the same in all of them: it is looked up once and
 // reused (row S12). Most of a crowded board's candidates are such cells.
-int totalAfterCandidate(Search& search, int depth, int cell, int colour) {
+int totalAfterCandidate(Search& search, int depth, int cell, Colour colour) {
     QUINTET_ASSERT(depth >= 0 && depth <= kRootDepth && cell >= 0 && cell < kCellCount);
     const Position& position = *search.position;
     int from = search.deltaFrom[depth];
@@ -284,7 +284,7 @@ void startSiblings(Search& search, int depth) {
 // more), so the cell that ended the last such node, often a good reply to the siblings too, is
 // tried first when it is surely a candidate (surelyCandidate, row S11).
 template <typename ForEachCandidate>
-int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEachCandidate) {
+int searchLastPly(Search& search, Colour colour, int beta, ForEachCandidate&& forEachCandidate) {
     const Position& position = *search.position;
     int total = static_cast<int>(position.totalScore);
     int moverTotal = colour == 1 ? total : -total;
@@ -315,7 +315,7 @@ int searchLastPly(Search& search, int colour, int beta, ForEachCandidate&& forEa
     return bestValue;
 }
 
-int searchNode(Search& search, int depth, int colour, int alpha, int beta);
+int searchNode(Search& search, int depth, Colour colour, int alpha, int beta);
 
 // The last-ply reply to a candidate `move` of the other colour, ended at beta without placing
 // the candidate, where a cell that is surely one of the reply's candidates reaches beta. The
@@ -329,7 +329,7 @@ int searchNode(Search& search, int depth, int colour, int alpha, int beta);
 // the total are read with both stones (that spared shapes-s1-b2007 31,461 of its 41,752 replies
 // placed on the board, x0.917). `afterMove` is the total after the candidate; true, with the
 // reply's value in `value`, when the tried cell ends the reply. Rows S10 and S11 make it exact.
-bool lastPlyCutWithoutStone(Search& search, int move, int colour, int afterMove, int beta,
+bool lastPlyCutWithoutStone(Search& search, int move, Colour colour, int afterMove, int beta,
                             int& value) {
     const Position& position = *search.position;
     int moverTotal = colour == 1 ? afterMove : -afterMove;
@@ -391,7 +391,7 @@ int dropRepeats(MoveList& list, int count) {
 // replies where it did (a root whose every candidate lost to a VCF took 860 ms, against the
 // reference's 144 ms); so the solver is asked first with a small limit, and the reply is
 // searched first only when the solver has not answered within it (row S13).
-int candidateValue(Search& search, int depth, int colour, bool root, int low, int high) {
+int candidateValue(Search& search, int depth, Colour colour, bool root, int low, int high) {
     int other = opponent(colour);
     if (!root && depth < kVcfCheckDepth) return -searchNode(search, depth - 1, other, -high, -low);
     bool replyFirst = low >= kVcfLossValue && !mayDraw(search, depth - 1, other);
@@ -444,7 +444,7 @@ void orderAfterFirst(Search& search, int depth, int count) {
 // answers within the limit, if any: a cut-off by that one spares the long search, and once the
 // node's value is known to be kVcfLossValue or more, the later candidates, the first one among
 // them, may have their replies searched first. The order is free here, as searchOrdered says.
-void startWithAnsweredSolver(Search& search, int depth, int colour, const MoveList& list,
+void startWithAnsweredSolver(Search& search, int depth, Colour colour, const MoveList& list,
                              int count) {
     Position& position = *search.position;
     int16_t* order = search.order[depth];
@@ -479,8 +479,8 @@ void startWithAnsweredSolver(Search& search, int depth, int colour, const MoveLi
 // The root also needs its move, the first in scan order of those with the largest value: a
 // candidate before the best so far takes its place when it equals it (`takesTies`), one after
 // only when it beats it (row S3).
-int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, const MoveList& list,
-                  int count, bool root, int& chosen) {
+int searchOrdered(Search& search, int depth, Colour colour, int alpha, int beta,
+                  const MoveList& list, int count, bool root, int& chosen) {
     QUINTET_ASSERT(depth >= 1 && depth <= kRootDepth && count > 0 && count <= kMoveListCapacity);
     Position& position = *search.position;
     int* keys = search.keys[depth];
@@ -579,7 +579,7 @@ int searchOrdered(Search& search, int depth, int colour, int alpha, int beta, co
 // Every candidate in scan order, as the reference does: at the root, and wherever the subtree
 // may draw a fallback cell, so that the draws come in the reference's order. Only the win
 // shortcut and the five test end the walk; past beta only "more than 5000" still matters.
-int walkInOrder(Search& search, int depth, int colour, int alpha, int beta, const MoveList& list,
+int walkInOrder(Search& search, int depth, Colour colour, int alpha, int beta, const MoveList& list,
                 int count, bool root, Move& chosen) {
     QUINTET_ASSERT(depth >= 1 && depth <= kRootDepth && count > 0 && count <= kMoveListCapacity);
     Position& position = *search.position;
@@ -615,14 +615,14 @@ int walkInOrder(Search& search, int depth, int colour, int alpha, int beta, cons
 }
 
 // The node's candidates, or the fallback cell when it has none; 0 on a full board.
-int candidatesOrFallback(Search& search, int depth, int colour) {
+int candidatesOrFallback(Search& search, int depth, Colour colour) {
     MoveList& list = search.lists[depth];
     int count = collectCandidates(*search.position, colour, list, kMinimumLevel);
     if (count > 0) return count;
     return fallbackMove(*search.position, colour, *search.random, list.moves[0]) ? 1 : 0;
 }
 
-int searchNode(Search& search, int depth, int colour, int alpha, int beta) {
+int searchNode(Search& search, int depth, Colour colour, int alpha, int beta) {
     QUINTET_ASSERT(depth >= 0 && depth <= kRootDepth && (colour == 1 || colour == 2));
     QUINTET_ASSERT(alpha < beta);
     ++search.counters.negamaxNodes;
@@ -692,7 +692,7 @@ void startGame(Search& search) {
     startVcfGame(search.vcf);
 }
 
-int negamax(Search& search, int depth, int colour, Move* best) {
+int negamax(Search& search, int depth, Colour colour, Move* best) {
     QUINTET_ASSERT(depth >= 0 && depth <= kRootDepth && (colour == 1 || colour == 2));
     ++search.counters.negamaxNodes;
     Position& position = *search.position;

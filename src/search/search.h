@@ -142,7 +142,7 @@ int stonesToClearEveryWindow(const Position& position, int enough);
 
 // The root value, which is the reference search's, and the root's move in `best` when there is
 // one; the VCF solver is not asked for the mover first (think does that).
-int negamax(Search& search, int depth, int colour, Move* best);
+int negamax(Search& search, int depth, Colour colour, Move* best);
 
 // The move of move.colour: the VCF solver's first move when it wins, else the negamax choice;
 // false, with `move` untouched, on a full board. The same move as the reference search, with

@@ -30,7 +30,7 @@ struct SearchCounters {
 };
 
 // The total seen from the side to move: a leaf's value.
-inline float sideValue(const Position& position, int colour) {
+inline float sideValue(const Position& position, Colour colour) {
     return colour == 1 ? position.totalScore : -position.totalScore;
 }
 

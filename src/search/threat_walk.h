@@ -41,7 +41,7 @@ void walkLineThreats(const int8_t* cells, int x0, int y0, int dx, int dy, int li
     for (int i = 0; i < lineLength; ++i) codes[i] = cells[cellIndex(x0 + i * dx, y0 + i * dy)];
 
     scanLine(codes, lineLength, [&](int f, const Pattern& pattern, int id) {
-        int owner = id > 0 ? 1 : 2;
+        Colour owner = id > 0 ? 1 : 2;
         int previous = -1;
         for (int k = 0; k < pattern.length; ++k) {
             int mark = pattern.attackMarks[k];
@@ -55,7 +55,7 @@ void walkLineThreats(const int8_t* cells, int x0, int y0, int dx, int dy, int li
 
 // True when `defender` completes five with one stone: the solvers then answer "no" at once.
 // A cell's level is the largest of its four directions, and a five is the largest mark.
-inline bool defenderCanCompleteFive(const Position& position, int defender) {
+inline bool defenderCanCompleteFive(const Position& position, Colour defender) {
     const int8_t* levels = position.cellLevels[defender];
     for (int cell = 0; cell < kCellCount; ++cell) {
         if (levels[cell] == MarkFive) return true;

@@ -94,7 +94,7 @@ constexpr StepCodes makeStepCodes() {
 
 constexpr StepCodes kStepCodes = makeStepCodes();
 
-int threatKey(int first, int second, int owner) {
+int threatKey(int first, int second, Colour owner) {
     return ((first * 16 + kStepCodes.code[second - first + 76]) << 1) | (owner - 1);
 }
 
@@ -111,7 +111,7 @@ constexpr int secondOfKey(int key) {
     int step = key >> 1 & 15;
     return firstOfKey(key) + kSteps[step >> 2] * ((step & 3) + 1);
 }
-constexpr int ownerOfKey(int key) {
+constexpr Colour ownerOfKey(int key) {
     return (key & 1) + 1;
 }
 
@@ -201,7 +201,7 @@ void truncate(VcfSolver& s, int count) {
     s.list.count = count;
 }
 
-void setTrialCell(VcfSolver& s, int cell, int colour) {
+void setTrialCell(VcfSolver& s, int cell, Colour colour) {
     QUINTET_ASSERT(cell >= 0 && cell < kCellCount && colour >= 0 && colour <= 2);
     // A trial stone only fills an empty cell, and its take-back only empties it.
     QUINTET_ASSERT((s.cells[cell] == 0) != (colour == 0));
@@ -229,7 +229,7 @@ LineWalk& walkSlot(VcfSolver& s, uint64_t key) {
 // Starts loading the walks of the four lines through `cell` as they will be once `colour` is
 // placed there, so that their cache misses overlap (x0.98 on the solver's slowest self-play
 // positions).
-void prefetchWalks(VcfSolver& s, int cell, int colour) {
+void prefetchWalks(VcfSolver& s, int cell, Colour colour) {
     for (int d = 0; d < kDirectionCount; ++d) {
         int lineIndex = kLines.line[cell][d];
         uint64_t codes = s.lineCodes[lineIndex] ^ (static_cast<uint64_t>(s.cells[cell] ^ colour)
@@ -245,7 +245,7 @@ void prefetchWalks(VcfSolver& s, int cell, int colour) {
     walk.count = 0;
     LineGeometry line = lineThrough(cell / kBoardSize, cell % kBoardSize, direction);
     walkLineThreats(s.cells, line.x0, line.y0, line.dx, line.dy, line.count,
-                    [&](int first, int second, int owner) {
+                    [&](int first, int second, Colour owner) {
                         QUINTET_ASSERT(walk.count < kThreatsPerLineWalk);
                         walk.threats[walk.count++] =
                             static_cast<int16_t>(threatKey(first, second, owner));
@@ -272,7 +272,7 @@ inline void collectLine(VcfSolver& s, int cell, int direction) {
     if (walk.count != 0) appendWalk(s, walk);
 }
 
-void placeAndCollect(VcfSolver& s, int cell, int colour) {
+void placeAndCollect(VcfSolver& s, int cell, Colour colour) {
     setTrialCell(s, cell, colour);
     for (int direction = 0; direction < kDirectionCount; ++direction)
         collectLine(s, cell, direction);
@@ -313,7 +313,7 @@ constexpr uint64_t kRingMask = (uint64_t{1} << kFailedRingBits) - 1;
 // list order, each run of copies of one key once. That sequence is also written to the ring from
 // its end on (its first kLongestKeptSequence keys); the result is its length. The others are taken
 // out of the live records.
-int nodeKey(VcfSolver& s, int attacker, int lastPlace, uint64_t key[2]) {
+int nodeKey(VcfSolver& s, Colour attacker, int lastPlace, uint64_t key[2]) {
     key[0] = s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker);
     key[1] = s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker);
     int length = 0;
@@ -460,11 +460,11 @@ void keepFailed(VcfSolver& s, const uint64_t position[2], int bucket, int length
     s.newestFailed[bucket] = number;
 }
 
-bool searchVcfNode(VcfSolver& s, int attacker, Move* move, int lastPlace);
+bool searchVcfNode(VcfSolver& s, Colour attacker, Move* move, int lastPlace);
 
 // A node below the root: its answer alone matters, so it can be remembered. The records it
 // finds unplayable stay taken out until the caller puts them back.
-bool searchRememberedNode(VcfSolver& s, int attacker, int lastPlace) {
+bool searchRememberedNode(VcfSolver& s, Colour attacker, int lastPlace) {
     uint64_t position[2] = {s.cellsKey[0] ^ s.defenderKeys[0] ^ static_cast<uint64_t>(attacker),
                             s.cellsKey[1] ^ s.defenderKeys[1] ^ static_cast<uint64_t>(attacker)};
     int bucket = static_cast<int>(position[0] >> (64 - kFailedBucketBits));
@@ -506,8 +506,8 @@ bool searchRememberedNode(VcfSolver& s, int attacker, int lastPlace) {
     return result;
 }
 
-bool searchVcfNode(VcfSolver& s, int attacker, Move* move, int lastPlace) {
-    int defender = opponent(attacker);
+bool searchVcfNode(VcfSolver& s, Colour attacker, Move* move, int lastPlace) {
+    Colour defender = opponent(attacker);
     for (int k = firstLiveAfter(s, lastPlace); k != kLiveEnd; k = s.nextLive[k]) {
         const AttackerRecord& record = s.attackerRecords[k];
         // A copy of a record tried before at this node is not tried again. (The records that
@@ -593,7 +593,7 @@ int distinctThreats(const VcfSolver& s) {
 
 }  // namespace
 
-VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* move,
+VcfAnswer findVcfWithin(VcfSolver& s, Position& position, Colour attacker, Move* move,
                         int64_t records) {
     QUINTET_ASSERT(attacker == 1 || attacker == 2);
     ++s.counters.vcfCalls;
@@ -643,7 +643,7 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, int attacker, Move* mo
     return result ? VcfAnswer::Wins : VcfAnswer::None;
 }
 
-bool findVcf(VcfSolver& s, Position& position, int attacker, Move* move) {
+bool findVcf(VcfSolver& s, Position& position, Colour attacker, Move* move) {
     return findVcfWithin(s, position, attacker, move, kNoRecordLimit) == VcfAnswer::Wins;
 }
 

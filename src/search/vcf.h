@@ -122,7 +122,7 @@ struct VcfSolver {
     int nextThroughSecond[kThreatListCapacity];
     int latestOfKey[kThreatKeyCount];
     int latestThroughCell[kCellCount];
-    int defender;
+    Colour defender;
     int8_t* cells;
     uint64_t lineCodes[kLineSlots];  // the cells of each line, 2 bits each, first cell lowest
     uint64_t cellsKey[2];      // two independent Zobrist keys of the cells, trial stones included
@@ -173,7 +173,7 @@ void startVcfGame(VcfSolver& solver);
 // True when `attacker` wins by continuous fours, with its first move in `move` when one is
 // passed (false too when the solver's recordCap stops the call). The cells are as before on
 // return; the evaluation is never touched.
-bool findVcf(VcfSolver& solver, Position& position, int attacker, Move* move);
+bool findVcf(VcfSolver& solver, Position& position, Colour attacker, Move* move);
 
 enum class VcfAnswer { None, Wins, Unknown };
 constexpr int64_t kNoRecordLimit = int64_t{1} << 62;
@@ -182,7 +182,7 @@ constexpr int64_t kNoRecordLimit = int64_t{1} << 62;
 // when fewer) past its start-up list stops before its next try and answers Unknown. It then
 // writes no move and remembers nothing of the position; the nodes that it finished keep their
 // exact answers.
-VcfAnswer findVcfWithin(VcfSolver& solver, Position& position, int attacker, Move* move,
+VcfAnswer findVcfWithin(VcfSolver& solver, Position& position, Colour attacker, Move* move,
                         int64_t records);
 
 }  // namespace quintet

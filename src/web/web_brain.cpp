@@ -60,7 +60,7 @@ bool inside(int x, int y) {
 
 // The longest run of `colour` through (x, y) in the four directions, the cell itself counted
 // as that colour's.
-int runThrough(const quintet::Position& position, int x, int y, int colour) {
+int runThrough(const quintet::Position& position, int x, int y, quintet::Colour colour) {
     constexpr int kSteps[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
     int longest = 0;
     for (const auto& step : kSteps) {
@@ -80,7 +80,7 @@ int runThrough(const quintet::Position& position, int x, int y, int colour) {
 }
 
 // The first empty cell, in x then y order, where `colour` would make five or more, or -1.
-int fiveCell(const quintet::Position& position, int colour) {
+int fiveCell(const quintet::Position& position, quintet::Colour colour) {
     for (int x = 0; x < quintet::kBoardSize; ++x) {
         for (int y = 0; y < quintet::kBoardSize; ++y) {
             if (position.cells[quintet::cellIndex(x, y)] == 0 &&
@@ -99,8 +99,8 @@ int fiveCell(const quintet::Position& position, int colour) {
 // round, so the board's cells bound the rounds.
 void appendForcedLine(WebBrain& brain, quintet::Move first) {
     quintet::Position& position = brain.before;
-    const int attacker = first.colour;
-    const int defender = quintet::opponent(attacker);
+    const quintet::Colour attacker = first.colour;
+    const quintet::Colour defender = quintet::opponent(attacker);
     quintet::Move move = first;
     for (int round = 0; round < quintet::kCellCount; ++round) {
         quintet::setCell(position, move);
