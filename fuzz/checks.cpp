@@ -268,7 +268,7 @@ void runAndCheck(Session& session, std::string_view bytes) {
     if (status != 0) fail("the command loop returned another status than 0");
     checkReplies(session.output);
     // Before the further think, which may draw from the generator.
-    if (!session.engine->thinker.think) {
+    if (!session.engine->hooks) {
         sessionmutator::rememberSession(bytes, *session.engine,
                                         session.output.find("ERROR") != std::string::npos);
     }

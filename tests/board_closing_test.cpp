@@ -45,7 +45,9 @@ TEST(BoardClosingTest, ThinksOnlyWhenTheBlockIsClosedByDone) {
         SCOPED_TRACE(c.name);
         auto engine = std::make_unique<Engine>();
         int thinks = 0;
-        engine->thinker = {countingThink, &thinks};
+        SearchHooks hooks;
+        hooks.thinker = {countingThink, &thinks};
+        engine->hooks = &hooks;
         std::string written;
         Input input = inputFromMemory(c.input);
         Output output;

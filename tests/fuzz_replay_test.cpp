@@ -286,7 +286,9 @@ bool watchedThink(void* context, Move& move, int depth) {
 struct Session {
     Engine engine;
     ThinkWatch watch;
+    SearchHooks engineHooks;         // the Engine's: its thinks go through the watch
     std::unique_ptr<Search> search;  // the brain's search, when this session uses it
+    SearchHooks searchHooks;         // the brain's search's: its solver's budget
     std::unique_ptr<ReferenceSearch> reference;
     std::string output;
     Think final;
@@ -302,6 +304,7 @@ std::unique_ptr<Session> makeSession(Searcher searcher) {
         run->search = std::make_unique<Search>();
         run->search->position = &engine.position;
         run->search->random = &engine.random;
+        run->search->vcf.hooks = &run->searchHooks;
         run->watch.inner = {[](void* context, Move& move, int depth) {
                                 return think(*static_cast<Search*>(context), move, depth);
                             },
@@ -309,11 +312,12 @@ std::unique_ptr<Session> makeSession(Searcher searcher) {
     } else {
         run->reference = std::make_unique<ReferenceSearch>();
         useReferenceSearch(engine, *run->reference);
-        run->watch.inner = engine.thinker;
+        run->watch.inner = engine.hooks->thinker;
         run->watch.bounded = true;
     }
     run->watch.position = &engine.position;
-    engine.thinker = {watchedThink, &run->watch};
+    run->engineHooks.thinker = {watchedThink, &run->watch};
+    engine.hooks = &run->engineHooks;
     return run;
 }
 
@@ -323,8 +327,8 @@ enum class Slot { Own, Compared, Reference };
 std::unique_ptr<Session> gSessions[3];
 
 // A session of the slot as a new one would start: the Engine as constructed (but for its line
-// cache, whose remembered scans change no result), the search's tables and the solver's budget
-// as clearSearch leaves them, no thinks and no output.
+// cache, whose remembered scans change no result), the search's tables as clearSearch leaves
+// them, the solver's budget as a new SearchHooks sets it, no thinks and no output.
 Session& freshSession(Slot slot, int depth) {
     std::unique_ptr<Session>& run = gSessions[static_cast<int>(slot)];
     if (!run) run = makeSession(slot == Slot::Reference ? Searcher::Reference : Searcher::Brain);
@@ -334,6 +338,7 @@ Session& freshSession(Slot slot, int depth) {
     engine.random = RandomSource{};
     engine.searchDepth = depth;
     if (run->search) clearSearch(*run->search);
+    run->searchHooks = SearchHooks{};
     if (run->reference) run->reference->counters = {};
     run->watch.thinks.clear();
     run->watch.slowestMs = 0;
@@ -547,8 +552,8 @@ void replayFinding(const Finding& finding) {
     bool budget = finding.replay == Replay::SolverBudget;
     Session& brain = freshSession(Slot::Compared, kCompareDepth);
     if (budget) {
-        brain.search->vcf.recordCap = kBudgetRecords;
-        brain.watch.cappedCalls = &brain.search->vcf.cappedCalls;
+        brain.searchHooks.recordCap = kBudgetRecords;
+        brain.watch.cappedCalls = &brain.searchHooks.cappedCalls;
     }
     {
         SCOPED_TRACE(budget
@@ -558,7 +563,7 @@ void replayFinding(const Finding& finding) {
     }
     figures += thinksAt(brain, budget ? " with each solver call on a budget" : "") + "; ";
     if (budget) {
-        figures += std::to_string(brain.search->vcf.cappedCalls) + " solver calls stopped; ";
+        figures += std::to_string(brain.searchHooks.cappedCalls) + " solver calls stopped; ";
     }
     Session& reference = freshSession(Slot::Reference, kCompareDepth);
     int beyondReach = replayReference(reference, bytes);

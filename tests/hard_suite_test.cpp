@@ -378,15 +378,15 @@ TEST_P(HardSuiteTest, EveryCheckThatFitsHolds) {
     // the think's calls stop at that cap, and a think in which none stopped is the brain's own;
     // where it does not, they stop at kShortRecordCap, for what holds of every think.
     clearSearch(s->fast);
-    s->fast.vcf.recordCap = kRecordCap;
+    s->fastHooks.recordCap = kRecordCap;
     Move first;
     VcfAnswer root = askSolver(*s, s->position, colour, first);
-    if (root == VcfAnswer::Unknown) s->fast.vcf.recordCap = kShortRecordCap;
-    const int64_t cap = s->fast.vcf.recordCap;
-    const int64_t cappedBefore = s->fast.vcf.cappedCalls;
+    if (root == VcfAnswer::Unknown) s->fastHooks.recordCap = kShortRecordCap;
+    const int64_t cap = s->fastHooks.recordCap;
+    const int64_t cappedBefore = s->fastHooks.cappedCalls;
     Move reply{0, 0, colour};
     bool moved = think(s->fast, reply);
-    int64_t capped = s->fast.vcf.cappedCalls - cappedBefore;
+    int64_t capped = s->fastHooks.cappedCalls - cappedBefore;
     EXPECT_EQ(std::memcmp(before.get(), &s->position, sizeof *before), 0)
         << "thinking changed the position";
     ASSERT_TRUE(moved) << "no move on a board with empty cells";
@@ -488,7 +488,7 @@ struct Thought {
 
 Thought thinkWithLimit(Searchers& s, Colour colour, int64_t records) {
     clearSearch(s.fast);
-    s.fast.vcfRecordsBeforeReply = records;
+    s.fastHooks.vcfRecordsBeforeReply = records;
     s.fastRandom = RandomSource{};
     Position before = s.position;
     Thought thought{0, {-1, -1, colour}, 0};

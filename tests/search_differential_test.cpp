@@ -118,7 +118,7 @@ class SearchLimitTest : public ::testing::TestWithParam<SolverLimit> {
   protected:
     std::unique_ptr<Searchers> makeLimitedSearchers() {
         auto s = makeSearchers();
-        s->fast.vcfRecordsBeforeReply = GetParam().records;
+        s->fastHooks.vcfRecordsBeforeReply = GetParam().records;
         return s;
     }
 };

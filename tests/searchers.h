@@ -17,6 +17,7 @@ struct Searchers {
     RandomSource fastRandom;
     ReferenceSearch literal;
     Search fast;
+    SearchHooks fastHooks;  // the brain's search's, whose budgets the tests may lower
 };
 
 // Allocated once, as an Engine is: the tables are far too large for the stack.
@@ -27,6 +28,7 @@ inline std::unique_ptr<Searchers> makeSearchers() {
     s->literal.random = &s->literalRandom;
     s->fast.random = &s->fastRandom;
     clearSearch(s->fast);
+    s->fast.vcf.hooks = &s->fastHooks;
     return s;
 }
 

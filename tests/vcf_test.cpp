@@ -216,6 +216,7 @@ TEST_F(ThreatRecordTest, CrowdedBoardRunsIntoThousandsOfRecords) {
 struct SolverState {
     ReferenceSearch reference;
     VcfSolver fast;
+    SearchHooks hooks;  // the fast solver's, set where a test lowers its cap
 };
 
 bool findWithReference(SolverState& state, Position& position, Colour attacker, Move* move) {
@@ -380,18 +381,19 @@ TEST(VcfLimitTest, StoppedSearchAnswersUnknownAndLeavesNoTrace) {
 TEST(VcfLimitTest, CapStopsEveryCallAndLeavesNoTrace) {
     auto state = std::make_unique<SolverState>();
     clearVcfSolver(state->fast);
+    state->fast.hooks = &state->hooks;
     Position position;
     lay(position, kLongWin);
-    state->fast.recordCap = 0;
+    state->hooks.recordCap = 0;
     Move move = kUntouched;
     EXPECT_FALSE(findVcf(state->fast, position, 1, &move));
     expectMove(move, kUntouched, "capped");
     EXPECT_EQ(findVcfWithin(state->fast, position, 1, &move, kNoRecordLimit), VcfAnswer::Unknown);
-    EXPECT_EQ(state->fast.cappedCalls, 2);
-    state->fast.recordCap = 1000000;
+    EXPECT_EQ(state->hooks.cappedCalls, 2);
+    state->hooks.recordCap = 1000000;
     EXPECT_EQ(findVcfWithin(state->fast, position, 1, &move, 0), VcfAnswer::Unknown);
-    EXPECT_EQ(state->fast.cappedCalls, 2) << "a call stopped by its own limit";
-    state->fast.recordCap = kNoRecordLimit;
+    EXPECT_EQ(state->hooks.cappedCalls, 2) << "a call stopped by its own limit";
+    state->hooks.recordCap = kNoRecordLimit;
     EXPECT_TRUE(findVcf(state->fast, position, 1, &move));
     expectMove(move, {3, 3, 1}, "without the cap");
 }

@@ -40,7 +40,10 @@ void Engine::resetGame() {
 }
 
 bool Engine::think(Move& move) {
-    if (thinker.think) return thinker.think(thinker.context, move, searchDepth);
+    if (hooks && hooks->thinker.think) {
+        return hooks->thinker.think(hooks->thinker.context, move, searchDepth);
+    }
+    search_->vcf.hooks = hooks;
     return quintet::think(*search_, move, searchDepth);
 }
 

@@ -9,6 +9,7 @@
 #include "protocol/input.h"
 #include "search/random_source.h"
 #include "search/search.h"
+#include "search/search_hooks.h"
 
 namespace quintet {
 
@@ -21,13 +22,6 @@ struct Reply {
 struct BoardReply {
     Reply reply;        // no move is chosen, nor placed, unless done
     bool done = false;  // the block closed with a DONE line
-};
-
-// Another search to answer the Engine's moves with: the tests and the fuzz targets install the
-// reference search here to play whole games with it; the brain never sets one.
-struct Thinker {
-    bool (*think)(void* context, Move& move, int depth) = nullptr;
-    void* context = nullptr;
 };
 
 class Engine {
@@ -55,8 +49,9 @@ class Engine {
     Colour ownColour = 1;
     int boardSize = 20;
     RandomSource random;
-    int searchDepth = kRootDepth;  // lowered only by the fuzz target, to keep one input quick
-    Thinker thinker;
+    int searchDepth = kRootDepth;  // lowered by the board page's easier opponents
+    // Null in the brain; the thinks and the search's solver read them (see search_hooks.h).
+    SearchHooks* hooks = nullptr;
 
   private:
     // The Position's remembered line scans (3.5 MiB) and the search's tables (several MiB),

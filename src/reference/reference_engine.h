@@ -7,16 +7,17 @@
 
 namespace quintet {
 
-// The reference search works on the Engine's Position and generator from now on; `search`
-// must outlive the Engine's use of it.
+// The reference search works on the Engine's Position and generator from now on, through the
+// Engine's hooks; `search` must outlive the Engine's use of it.
 inline void useReferenceSearch(Engine& engine, ReferenceSearch& search) {
     search.position = &engine.position;
     search.random = &engine.random;
-    engine.thinker = {[](void* context, Move& move, int depth) {
-                          return thinkReference(*static_cast<ReferenceSearch*>(context), move,
-                                                depth);
-                      },
-                      &search};
+    search.engineHooks.thinker = {[](void* context, Move& move, int depth) {
+                                      return thinkReference(*static_cast<ReferenceSearch*>(context),
+                                                            move, depth);
+                                  },
+                                  &search};
+    engine.hooks = &search.engineHooks;
 }
 
 }  // namespace quintet

@@ -8,6 +8,7 @@
 #include "search/candidates.h"
 #include "search/random_source.h"
 #include "search/search_common.h"
+#include "search/search_hooks.h"
 #include "search/threat_walk.h"
 
 namespace quintet {
@@ -21,6 +22,7 @@ struct ReferenceSearch {
     MoveList lists[kRootDepth + 1];
     ThreatList threats;
     SearchCounters counters;
+    SearchHooks engineHooks;  // what makes an Engine think with this search (useReferenceSearch)
 };
 
 float referenceNegamax(ReferenceSearch& search, int depth, Colour colour, Move* best,

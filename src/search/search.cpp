@@ -35,6 +35,11 @@ uint64_t slotKey(uint64_t hash, int depth, Colour colour) {
     return hash ^ (static_cast<uint64_t>(depth * 2 + colour) * 0x9E3779B97F4A7C15ull);
 }
 
+int64_t recordsBeforeReply(const Search& search) {
+    const SearchHooks* hooks = search.vcf.hooks;
+    return hooks ? hooks->vcfRecordsBeforeReply : kVcfRecordsBeforeReply;
+}
+
 // A node without candidates has no line with a marking pattern (every pattern but the five
 // marks cells for both colours), and only such a node draws a fallback cell (row S5). To show
 // that a subtree cannot reach one, stonesToClearEveryWindow counts the stones needed to clear
@@ -396,7 +401,7 @@ int candidateValue(Search& search, int depth, Colour colour, bool root, int low,
     if (!root && depth < kVcfCheckDepth) return -searchNode(search, depth - 1, other, -high, -low);
     bool replyFirst = low >= kVcfLossValue && !mayDraw(search, depth - 1, other);
     VcfAnswer answer = findVcfWithin(search.vcf, *search.position, other, nullptr,
-                                     replyFirst ? search.vcfRecordsBeforeReply : kNoRecordLimit);
+                                     replyFirst ? recordsBeforeReply(search) : kNoRecordLimit);
     if (answer == VcfAnswer::Wins) return kVcfLossValue;
     int value = -searchNode(search, depth - 1, other, -high, -low);
     if (answer == VcfAnswer::None) return value;
@@ -452,7 +457,7 @@ void startWithAnsweredSolver(Search& search, int depth, Colour colour, const Mov
         const Move& move = list.moves[order[k]];
         setCell(position, move, search.changes[depth]);
         VcfAnswer answer = findVcfWithin(search.vcf, position, opponent(colour), nullptr,
-                                         search.vcfRecordsBeforeReply);
+                                         recordsBeforeReply(search));
         restoreCell(position, move, search.changes[depth]);
         if (answer == VcfAnswer::Unknown) continue;
         int16_t answered = order[k];
@@ -676,7 +681,6 @@ void clearSearch(Search& search) {
     }
     search.lastPlyCut = kNoMove;
     clearVcfSolver(search.vcf);
-    search.vcfRecordsBeforeReply = kVcfRecordsBeforeReply;
     search.counters = {};
     search.rootValue = 0;
     search.game = 0;

@@ -10,6 +10,7 @@
 #include "search/candidates.h"
 #include "search/random_source.h"
 #include "search/search_common.h"
+#include "search/search_hooks.h"
 #include "search/vcf.h"
 
 namespace quintet {
@@ -43,10 +44,6 @@ static_assert(sizeof(DrawEntry) == 24, "the draw table's size is given below");
 // 2^16 entries of 24 bytes: 1.5 MiB.
 constexpr int kDrawTableBits = 16;
 
-// The records the VCF solver may append past its start-up list before a reply that may make
-// its answer needless is searched first: a few dozen tries, enough for the quick wins.
-constexpr int64_t kVcfRecordsBeforeReply = 100;
-
 struct Search {
     Position* position;
     RandomSource* random;
@@ -69,9 +66,8 @@ struct Search {
     TableEntry table[1 << kTableBits];
     DrawEntry drawTable[1 << kDrawTableBits];
     VcfSolver vcf;
-    int64_t vcfRecordsBeforeReply;  // kVcfRecordsBeforeReply but in tests
-    SearchCounters counters;        // nodes only; the solver counts its own work
-    int rootValue;                  // the root's value in the latest think that searched
+    SearchCounters counters;  // nodes only; the solver counts its own work
+    int rootValue;            // the root's value in the latest think that searched
     // The entries of both tables, and the solver's, are read only in the game that wrote them.
     uint32_t game;
 };

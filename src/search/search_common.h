@@ -19,10 +19,13 @@ constexpr int kFiveThreshold = 5000;
 constexpr int kWinThreshold = 5000;  // a move value beyond this wins
 constexpr int kVcfLossValue = -10000;
 constexpr int kVcfCheckDepth = 5;  // the opponent's VCF is asked at this depth and above
+// The records the VCF solver may append past its start-up list before a reply that may make
+// its answer needless is searched first: a few dozen tries, enough for the quick wins.
+constexpr int64_t kVcfRecordsBeforeReply = 100;
+constexpr int64_t kNoRecordLimit = int64_t{1} << 62;  // a record limit that no call reaches
 
-// Work counters for the tests, the benchmarks and the bench program. The search reads only
-// threatRecords: the solver's record limit is a count of it (findVcfWithin sets the limit,
-// searchVcfNode stops at it); the others are never read.
+// Work counters for the tests, the benchmarks, the bench program and the board page's figures;
+// the search never reads them.
 struct SearchCounters {
     int64_t negamaxNodes = 0;
     int64_t vcfCalls = 0;

@@ -152,6 +152,7 @@ void unlinkLive(VcfSolver& s, int place) {
 void append(VcfSolver& s, int key) {
     QUINTET_ASSERT(key >= 0 && key < kThreatKeyCount);
     ++s.counters.threatRecords;
+    --s.recordsLeft;
     int first = firstOfKey(key), second = secondOfKey(key);
     bool defenders = ownerOfKey(key) == s.defender;
     // A copy of a defender's record already in the list is not kept: the defender's records are
@@ -523,7 +524,7 @@ bool searchVcfNode(VcfSolver& s, Colour attacker, Move* move, int lastPlace) {
                 return true;
             }
 
-            if (s.counters.threatRecords >= s.recordLimit) {
+            if (s.recordsLeft <= 0) {
                 s.stopped = true;
                 return false;
             }
@@ -613,7 +614,8 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, Colour attacker, Move*
         s.list.count = 0;
         s.attackerCount = 0;
         collectStartingThreats(s);
-        s.recordLimit = s.counters.threatRecords + std::min(records, s.recordCap);
+        int64_t cap = s.hooks ? s.hooks->recordCap : kNoRecordLimit;
+        s.recordsLeft = std::min(records, cap);
         s.cellsKey[0] = position.hash;
         s.cellsKey[1] = position.check;
         if (distinctThreats(s) < kFewestThreatsForProof ||
@@ -628,7 +630,7 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, Colour attacker, Move*
         // And every record with its bookkeeping: the next call starts from an empty list.
         QUINTET_ASSERT(s.attackerCount == 0 && s.takenOutCount == 0 && s.defenderKeys[0] == 0);
         if (s.stopped) {
-            if (s.recordCap < records) ++s.cappedCalls;
+            if (s.hooks && cap < records) ++s.hooks->cappedCalls;
             return VcfAnswer::Unknown;
         }
     }
@@ -664,10 +666,8 @@ void clearVcfSolver(VcfSolver& s) {
     s.defenderKeys[0] = s.defenderKeys[1] = 0;
     clearFreeFours(s.freeFours);
     s.counters = {};
-    s.recordLimit = kNoRecordLimit;
+    s.recordsLeft = kNoRecordLimit;
     s.stopped = false;
-    s.recordCap = kNoRecordLimit;
-    s.cappedCalls = 0;
     s.game = 0;
 }
 

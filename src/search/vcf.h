@@ -13,6 +13,7 @@
 #include "eval/position.h"
 #include "search/free_fours.h"
 #include "search/search_common.h"
+#include "search/search_hooks.h"
 #include "search/threat_walk.h"
 
 namespace quintet {
@@ -151,14 +152,10 @@ struct VcfSolver {
     uint64_t ringEnd;  // keys written to the ring so far
     LineWalk walks[1 << kWalkCacheBits];
     FreeFours freeFours;
-    SearchCounters counters;  // calls and Threat records only
-    int64_t recordLimit;      // the record count at which the search under way stops unanswered
-    bool stopped;             // set when it has
-    // The records that any one call may append past its start-up list before it stops
-    // unanswered: kNoRecordLimit but in the replay of findings on which the solver would run
-    // for minutes, where a call that stops is taken for one that finds no win.
-    int64_t recordCap;
-    int64_t cappedCalls;  // the calls that recordCap stopped, whose answers may be wrong
+    SearchCounters counters;       // calls and Threat records only
+    int64_t recordsLeft;           // the records the call under way may append before it stops
+    bool stopped;                  // set when it has, unanswered
+    SearchHooks* hooks = nullptr;  // null in the brain; the Search reads its hooks here too
     // The memos' entries and the failed nodes are read only in the game that wrote them; the
     // walk cache, whose entries depend on a line's cells alone, is kept.
     uint32_t game;
@@ -171,17 +168,16 @@ void clearVcfSolver(VcfSolver& solver);
 void startVcfGame(VcfSolver& solver);
 
 // True when `attacker` wins by continuous fours, with its first move in `move` when one is
-// passed (false too when the solver's recordCap stops the call). The cells are as before on
+// passed (false too when the hooks' recordCap stops the call). The cells are as before on
 // return; the evaluation is never touched.
 bool findVcf(VcfSolver& solver, Position& position, Colour attacker, Move* move);
 
 enum class VcfAnswer { None, Wins, Unknown };
-constexpr int64_t kNoRecordLimit = int64_t{1} << 62;
 
-// findVcf with a limit: a search that has appended `records` Threat records (or recordCap,
-// when fewer) past its start-up list stops before its next try and answers Unknown. It then
-// writes no move and remembers nothing of the position; the nodes that it finished keep their
-// exact answers.
+// findVcf with a limit: a search that has appended `records` Threat records (or the hooks'
+// recordCap, when fewer) past its start-up list stops before its next try and answers Unknown.
+// It then writes no move and remembers nothing of the position; the nodes that it finished keep
+// their exact answers.
 VcfAnswer findVcfWithin(VcfSolver& solver, Position& position, Colour attacker, Move* move,
                         int64_t records);
 
