@@ -3,18 +3,18 @@
 // all moves and node counts. Any change of search behaviour changes the signature.
 //
 //   bench            the brain's own search
-//   bench literal    the literal reference search
+//   bench reference  the reference search
 //   bench both       both, side by side; fails if any move or generator state differs
 //   bench replay FILE [GAMES]
 //                    both searches on every position of the games in FILE (one game a line,
 //                    stones "x,y" in order, as the match tool's --moves-out writes them), with
 //                    the slowest, 99th percentile and median time of each
-//   bench hard [FILE] [both|literal] [--limit SECONDS]
+//   bench hard [FILE] [both|reference] [--limit SECONDS]
 //                    the hard suite (bench/hard_suite.txt by default): a fresh fast think on each
 //                    position, with per-position figures, totals, a signature of their own and
-//                    the slowest think; with both, the literal think too where the suite says it
+//                    the slowest think; with both, the reference think too where the suite says it
 //                    finishes, failing if any move, root value or generator state differs;
-//                    with literal, the literal think alone on every position. With a limit,
+//                    with reference, the reference think alone on every position. With a limit,
 //                    each position runs in a child process given that many seconds, and the
 //                    ones it did not finish are named and left out of the totals; the default
 //                    suite's limit is 60 s, a FILE's none
@@ -59,46 +59,48 @@ struct Searchers {
     Position position;
     LineEvaluationCache cache;  // the line scans both searches remember, as the brain's do
     RandomSource random;
-    ReferenceSearch literal;
+    ReferenceSearch reference;
     Search fast;
 };
 
 std::unique_ptr<Searchers> makeSearchers() {
     auto s = std::make_unique<Searchers>();
-    s->literal.position = s->fast.position = &s->position;
-    s->literal.random = s->fast.random = &s->random;
+    s->reference.position = s->fast.position = &s->position;
+    s->reference.random = s->fast.random = &s->random;
     return s;
 }
 
 // The work counted so far by one of the searches: the brain's search counts its nodes, its
 // solver the calls and records.
-SearchCounters workDone(const Searchers& s, bool literal) {
-    if (literal) return s.literal.counters;
+SearchCounters workDone(const Searchers& s, bool reference) {
+    if (reference) return s.reference.counters;
     return {s.fast.counters.negamaxNodes, s.fast.vcf.counters.vcfCalls,
             s.fast.vcf.counters.threatRecords};
 }
 
 // One think of either search on the position as laid, from a fresh generator.
-Figures thinkOnce(Searchers& s, Colour colour, bool literal, bool freshTable) {
+Figures thinkOnce(Searchers& s, Colour colour, bool reference, bool freshTable) {
     s.random = RandomSource{};
     if (freshTable) clearSearch(s.fast);
-    SearchCounters before = workDone(s, literal);
+    SearchCounters before = workDone(s, reference);
     Figures figures{};
     figures.move = {0, 0, colour};
     auto start = std::chrono::steady_clock::now();
-    figures.moved = literal ? thinkReference(s.literal, figures.move) : think(s.fast, figures.move);
+    figures.moved =
+        reference ? thinkReference(s.reference, figures.move) : think(s.fast, figures.move);
     figures.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.randomState = s.random.state;
-    SearchCounters after = workDone(s, literal);
+    SearchCounters after = workDone(s, reference);
     figures.nodes = after.negamaxNodes - before.negamaxNodes;
     figures.vcfCalls = after.vcfCalls - before.vcfCalls;
     figures.threatRecords = after.threatRecords - before.threatRecords;
     return figures;
 }
 
-Figures searchOnce(Searchers& s, const BenchPosition& entry, bool literal, bool freshTable = true) {
-    return thinkOnce(s, layBenchPosition(s.position, entry.moves, &s.cache), literal, freshTable);
+Figures searchOnce(Searchers& s, const BenchPosition& entry, bool reference,
+                   bool freshTable = true) {
+    return thinkOnce(s, layBenchPosition(s.position, entry.moves, &s.cache), reference, freshTable);
 }
 
 uint64_t mix(uint64_t signature, int64_t value) {
@@ -151,18 +153,18 @@ void printTotals(const char* label, const Totals& t) {
 int run(std::string_view mode) {
     auto s = makeSearchers();
     bool both = mode == "both";
-    bool literalOnly = mode == "literal";
+    bool referenceOnly = mode == "reference";
     std::printf("%-22s %6s %10s %7s %11s %10s%s\n", "position", "move", "nodes", "vcf", "records",
-                "ms", both ? "  | literal: move nodes vcf records ms, speed-up" : "");
-    Totals fastTotals, literalTotals;
+                "ms", both ? "  | reference: move nodes vcf records ms, speed-up" : "");
+    Totals fastTotals, referenceTotals;
     int mismatches = 0;
     for (const BenchPosition& entry : kBenchSuite) {
-        Figures first = searchOnce(*s, entry, literalOnly);
-        (literalOnly ? literalTotals : fastTotals).add(first);
+        Figures first = searchOnce(*s, entry, referenceOnly);
+        (referenceOnly ? referenceTotals : fastTotals).add(first);
         printRow(entry.name, first);
         if (both) {
             Figures reference = searchOnce(*s, entry, true);
-            literalTotals.add(reference);
+            referenceTotals.add(reference);
             std::printf("  | ");
             printRow("", reference);
             std::printf("  x%.0f", first.seconds > 0 ? reference.seconds / first.seconds : 0.0);
@@ -176,8 +178,8 @@ int run(std::string_view mode) {
         }
         std::printf("\n");
     }
-    if (!literalOnly) printTotals("fast", fastTotals);
-    if (both || literalOnly) printTotals("literal", literalTotals);
+    if (!referenceOnly) printTotals("fast", fastTotals);
+    if (both || referenceOnly) printTotals("reference", referenceTotals);
     if (both) std::printf("positions %zu, mismatches %d\n", std::size(kBenchSuite), mismatches);
     return mismatches == 0 ? 0 : 1;
 }
@@ -198,7 +200,7 @@ int replay(const char* path, int games) {
         return 2;
     }
     auto s = makeSearchers();
-    std::vector<double> fastTimes, literalTimes;
+    std::vector<double> fastTimes, referenceTimes;
     int mismatches = 0;
     std::string line;
     for (int game = 0; game < games && std::getline(file, line); ++game) {
@@ -209,11 +211,11 @@ int replay(const char* path, int games) {
             BenchPosition entry{"replay", prefix};
             // The brain keeps its table from move to move of a game.
             Figures fast = searchOnce(*s, entry, false, prefix.empty());
-            Figures literal = searchOnce(*s, entry, true);
+            Figures reference = searchOnce(*s, entry, true);
             fastTimes.push_back(fast.seconds);
-            literalTimes.push_back(literal.seconds);
-            if (fast.moved != literal.moved || fast.move.x != literal.move.x ||
-                fast.move.y != literal.move.y || fast.randomState != literal.randomState) {
+            referenceTimes.push_back(reference.seconds);
+            if (fast.moved != reference.moved || fast.move.x != reference.move.x ||
+                fast.move.y != reference.move.y || fast.randomState != reference.randomState) {
                 ++mismatches;
                 std::printf("MISMATCH game %d after %s\n", game + 1, prefix.c_str());
             }
@@ -226,7 +228,7 @@ int replay(const char* path, int games) {
         }
     }
     printPercentiles("fast", fastTimes);
-    printPercentiles("literal", literalTimes);
+    printPercentiles("reference", referenceTimes);
     std::printf("mismatches %d\n", mismatches);
     return mismatches == 0 ? 0 : 1;
 }
@@ -237,54 +239,55 @@ double percentile(const std::vector<double>& sorted, double fraction) {
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
-// Where the fast search stands against the literal one over the same positions: how many
-// thinks were more than a millisecond slower, and the total times over the literal search's
+// Where the fast search stands against the reference one over the same positions: how many
+// thinks were more than a millisecond slower, and the total times over the reference search's
 // slowest 1% of thinks.
-void compareTimes(const std::vector<double>& fast, const std::vector<double>& literal) {
-    std::vector<std::size_t> order(literal.size());
+void compareTimes(const std::vector<double>& fast, const std::vector<double>& reference) {
+    std::vector<std::size_t> order(reference.size());
     int slower = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
-        if (fast[i] > literal[i] + 0.001) ++slower;
+        if (fast[i] > reference[i] + 0.001) ++slower;
     }
     std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return literal[a] > literal[b]; });
+              [&](std::size_t a, std::size_t b) { return reference[a] > reference[b]; });
     std::size_t slowest = std::max<std::size_t>(1, order.size() / 100);
-    double fastSum = 0, literalSum = 0;
+    double fastSum = 0, referenceSum = 0;
     for (std::size_t i = 0; i < slowest && i < order.size(); ++i) {
         fastSum += fast[order[i]];
-        literalSum += literal[order[i]];
+        referenceSum += reference[order[i]];
     }
     std::printf(
-        "more than 1 ms slower than literal: %d of %zu; literal's slowest %zu: literal %.3f s, "
+        "more than 1 ms slower than reference: %d of %zu; reference's slowest %zu: reference %.3f "
+        "s, "
         "fast %.4f s, x%.0f\n",
-        slower, order.size(), slowest, literalSum, fastSum,
-        fastSum > 0 ? literalSum / fastSum : 0.0);
+        slower, order.size(), slowest, referenceSum, fastSum,
+        fastSum > 0 ? referenceSum / fastSum : 0.0);
 }
 
-// The literal think split in its two steps, so that the root value is seen: the solver's win
+// The reference think split in its two steps, so that the root value is seen: the solver's win
 // needs no value, otherwise the negamax gives it.
-Figures literalThinkWithValue(Searchers& s, Colour colour, bool& solved, int& value) {
+Figures referenceThinkWithValue(Searchers& s, Colour colour, bool& solved, int& value) {
     s.random = RandomSource{};
-    SearchCounters before = s.literal.counters;
+    SearchCounters before = s.reference.counters;
     Figures figures{};
     figures.move = {0, 0, colour};
     auto start = std::chrono::steady_clock::now();
-    solved = findVcfReference(s.literal, colour, &figures.move);
+    solved = findVcfReference(s.reference, colour, &figures.move);
     figures.moved = solved;
     if (!solved) {
         Move chosen{-1, -1, colour};
         value = static_cast<int>(
-            referenceNegamax(s.literal, kRootDepth, colour, &chosen, kMinimumLevel));
+            referenceNegamax(s.reference, kRootDepth, colour, &chosen, kMinimumLevel));
         figures.moved = chosen.x >= 0;
         if (figures.moved) figures.move = chosen;
     }
     figures.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.randomState = s.random.state;
-    figures.nodes = s.literal.counters.negamaxNodes - before.negamaxNodes;
-    figures.vcfCalls = s.literal.counters.vcfCalls - before.vcfCalls;
-    figures.threatRecords = s.literal.counters.threatRecords - before.threatRecords;
+    figures.nodes = s.reference.counters.negamaxNodes - before.negamaxNodes;
+    figures.vcfCalls = s.reference.counters.vcfCalls - before.vcfCalls;
+    figures.threatRecords = s.reference.counters.threatRecords - before.threatRecords;
     return figures;
 }
 
@@ -297,25 +300,25 @@ int fastRootValue(Searchers& s, Colour colour) {
     return negamax(s.fast, kRootDepth, colour, &chosen);
 }
 
-enum class HardMode { Fast, Both, Literal };
+enum class HardMode { Fast, Both, Reference };
 
-// What one position of the hard suite gave: the fast think (not in Literal mode), and the
-// literal one where it ran. Plain data, so that a child process can hand it back over a pipe.
+// What one position of the hard suite gave: the fast think (not in Reference mode), and the
+// reference one where it ran. Plain data, so that a child process can hand it back over a pipe.
 struct HardRow {
-    Figures fast, literal;
-    bool literalRan, solved;  // solved: the literal solver found a win, so there is no value
-    int literalValue, fastValue;
+    Figures fast, reference;
+    bool referenceRan, solved;  // solved: the reference solver found a win, so there is no value
+    int referenceValue, fastValue;
 };
 
-// Both mode compares the literal search only where the suite says it finishes; Literal mode
+// Both mode compares the reference search only where the suite says it finishes; Reference mode
 // runs it on every position.
 HardRow measureHard(Searchers& s, const HardPosition& entry, HardMode mode) {
     HardRow row{};
-    if (mode != HardMode::Literal) row.fast = thinkOnce(s, entry.colour, false, true);
-    row.literalRan =
-        mode == HardMode::Literal || (mode == HardMode::Both && literalFinishes(entry));
-    if (row.literalRan) {
-        row.literal = literalThinkWithValue(s, entry.colour, row.solved, row.literalValue);
+    if (mode != HardMode::Reference) row.fast = thinkOnce(s, entry.colour, false, true);
+    row.referenceRan =
+        mode == HardMode::Reference || (mode == HardMode::Both && referenceFinishes(entry));
+    if (row.referenceRan) {
+        row.reference = referenceThinkWithValue(s, entry.colour, row.solved, row.referenceValue);
         if (!row.solved && mode == HardMode::Both) row.fastValue = fastRootValue(s, entry.colour);
     }
     return row;
@@ -394,9 +397,9 @@ bool receiveHardRow(HardWorker& worker, int limit, const char* name, HardRow& ro
     return true;
 }
 
-// Every position of the suite through the fast search, fresh; with `both`, through the literal
-// one too where it finishes, comparing move, root value and generator state; with `literal`,
-// the literal one alone on every position, whatever the suite says of it. With a limit (in
+// Every position of the suite through the fast search, fresh; with `both`, through the reference
+// one too where it finishes, comparing move, root value and generator state; with `reference`,
+// the reference one alone on every position, whatever the suite says of it. With a limit (in
 // seconds, 0 for none), a position that takes longer is named and left out of the totals.
 int hard(const std::string& path, HardMode mode, int limit) {
     // A line at a time: one position may take minutes, and a run is watched as it goes.
@@ -412,7 +415,7 @@ int hard(const std::string& path, HardMode mode, int limit) {
             suite.size(), path.c_str(), limit);
     }
     std::printf("%-34s %6s %10s %7s %11s %10s%s\n", "position", "move", "nodes", "vcf", "records",
-                "ms", both ? "  | literal:  move      nodes     vcf     records         ms" : "");
+                "ms", both ? "  | reference:  move      nodes     vcf     records         ms" : "");
     // Every position is laid once before any is measured, so that a bad line stops the run at
     // once and a worker process never meets one; without the line scans' cache, which the
     // measured thinks find as they left it.
@@ -422,8 +425,8 @@ int hard(const std::string& path, HardMode mode, int limit) {
             return 2;
         }
     }
-    Totals fastTotals, literalTotals;
-    std::vector<double> fastTimes, comparedFast, comparedLiteral;
+    Totals fastTotals, referenceTotals;
+    std::vector<double> fastTimes, comparedFast, comparedReference;
     std::vector<std::string> unfinished;
     std::string slowest;
     double slowestSeconds = -1;
@@ -444,10 +447,10 @@ int hard(const std::string& path, HardMode mode, int limit) {
             layHardPosition(s->position, entry.stones, &s->cache);
             row = measureHard(*s, entry, mode);
         }
-        if (mode == HardMode::Literal) {
-            literalTotals.add(row.literal);
-            printFigures(row.literal);
-            if (!row.solved) std::printf("  value %d", row.literalValue);
+        if (mode == HardMode::Reference) {
+            referenceTotals.add(row.reference);
+            printFigures(row.reference);
+            if (!row.solved) std::printf("  value %d", row.referenceValue);
             std::printf("\n");
             continue;
         }
@@ -459,22 +462,23 @@ int hard(const std::string& path, HardMode mode, int limit) {
             slowest = entry.name;
         }
         printFigures(fast);
-        if (both && !row.literalRan) {
+        if (both && !row.referenceRan) {
             ++fastOnly;
-            std::printf("  | fast only: the literal search does not finish");
+            std::printf("  | fast only: the reference search does not finish");
         } else if (both) {
-            const Figures& literal = row.literal;
-            literalTotals.add(literal);
+            const Figures& reference = row.reference;
+            referenceTotals.add(reference);
             comparedFast.push_back(fast.seconds);
-            comparedLiteral.push_back(literal.seconds);
+            comparedReference.push_back(reference.seconds);
             std::printf("  |");
-            printFigures(literal);
-            std::printf("  x%.0f", fast.seconds > 0 ? literal.seconds / fast.seconds : 0.0);
-            bool same = fast.moved == literal.moved && fast.move.x == literal.move.x &&
-                        fast.move.y == literal.move.y && fast.randomState == literal.randomState;
+            printFigures(reference);
+            std::printf("  x%.0f", fast.seconds > 0 ? reference.seconds / fast.seconds : 0.0);
+            bool same = fast.moved == reference.moved && fast.move.x == reference.move.x &&
+                        fast.move.y == reference.move.y &&
+                        fast.randomState == reference.randomState;
             if (!row.solved) {
-                std::printf("  value %d", row.literalValue);
-                if (row.fastValue != row.literalValue) {
+                std::printf("  value %d", row.referenceValue);
+                if (row.fastValue != row.referenceValue) {
                     same = false;
                     std::printf(" (fast %d)", row.fastValue);
                 }
@@ -486,8 +490,8 @@ int hard(const std::string& path, HardMode mode, int limit) {
         }
         std::printf("\n");
     }
-    if (mode == HardMode::Literal) {
-        printTotals("literal", literalTotals);
+    if (mode == HardMode::Reference) {
+        printTotals("reference", referenceTotals);
     } else if (!fastTimes.empty()) {
         printTotals("fast", fastTotals);
         std::sort(fastTimes.begin(), fastTimes.end());
@@ -498,10 +502,10 @@ int hard(const std::string& path, HardMode mode, int limit) {
             percentile(fastTimes, 0.99) * 1000, percentile(fastTimes, 0.5) * 1000);
     }
     if (both) {
-        printTotals("literal", literalTotals);
-        if (!comparedLiteral.empty()) compareTimes(comparedFast, comparedLiteral);
+        printTotals("reference", referenceTotals);
+        if (!comparedReference.empty()) compareTimes(comparedFast, comparedReference);
         std::printf("positions %zu, compared %zu, fast only %d, mismatches %d\n", suite.size(),
-                    comparedLiteral.size(), fastOnly, mismatches);
+                    comparedReference.size(), fastOnly, mismatches);
     }
     stopHardWorker(worker, false);
     if (limit > 0) {
@@ -522,7 +526,7 @@ constexpr int kDefaultHardLimit = 60;
 
 int usage(const char* program) {
     std::fprintf(stderr,
-                 "usage: %s [fast|literal|both|replay FILE [GAMES]|hard [FILE] [both|literal] "
+                 "usage: %s [fast|reference|both|replay FILE [GAMES]|hard [FILE] [both|reference] "
                  "[--limit SECONDS]]\n(--help explains each)\n",
                  program);
     return 2;
@@ -530,23 +534,23 @@ int usage(const char* program) {
 
 int help(const char* program) {
     std::printf(
-        "usage: %s [fast|literal|both|replay FILE [GAMES]|hard [FILE] [both|literal] "
+        "usage: %s [fast|reference|both|replay FILE [GAMES]|hard [FILE] [both|reference] "
         "[--limit SECONDS]]\n\n"
         "  fast (default)  the bench suite through the brain's search: per-position figures,\n"
         "                  totals and a signature of all moves, nodes, solver calls and records\n"
-        "  literal         the same through the reference search\n"
+        "  reference       the same through the reference search\n"
         "  both            both searches side by side; exit 1 if a move or generator state "
         "differs\n"
         "  replay FILE [GAMES]\n"
         "                  both searches on every position of the games in FILE (one game a "
         "line,\n"
         "                  \"x,y x,y ...\", as match.py --moves-out writes them)\n"
-        "  hard [FILE] [both|literal] [--limit SECONDS]\n"
+        "  hard [FILE] [both|reference] [--limit SECONDS]\n"
         "                  a fresh think on each position of the hard suite FILE, by default\n"
         "                  %s;\n"
         "                  with both, the reference too where the suite says it finishes, "
         "compared;\n"
-        "                  with literal, the reference alone. Without FILE each position gets "
+        "                  with reference, the reference alone. Without FILE each position gets "
         "%d s,\n"
         "                  with FILE no limit unless --limit is given; a position not finished "
         "in\n"
@@ -579,9 +583,9 @@ int main(int argc, char** argv) {
         }
         // "hard both" takes the default suite, as "hard FILE both" takes FILE.
         quintet::HardMode searches = quintet::HardMode::Fast;
-        if (!words.empty() && (words.back() == "both" || words.back() == "literal")) {
+        if (!words.empty() && (words.back() == "both" || words.back() == "reference")) {
             searches =
-                words.back() == "both" ? quintet::HardMode::Both : quintet::HardMode::Literal;
+                words.back() == "both" ? quintet::HardMode::Both : quintet::HardMode::Reference;
             words.pop_back();
         }
         if (words.size() > 1) return usage(argv[0]);
@@ -591,6 +595,6 @@ int main(int argc, char** argv) {
     }
     if (mode == "replay" && argc > 2)
         return quintet::replay(argv[2], argc > 3 ? std::atoi(argv[3]) : 1 << 30);
-    if (mode != "fast" && mode != "literal" && mode != "both") return usage(argv[0]);
+    if (mode != "fast" && mode != "reference" && mode != "both") return usage(argv[0]);
     return quintet::run(mode);
 }

@@ -1,5 +1,5 @@
 // The bench program's fixed suite: openings, tactical positions, middle games from
-// semi-random self-play (the slowest ones the literal search met) and crowded boards. Each
+// semi-random self-play (the slowest ones the reference search met) and crowded boards. Each
 // position is its moves in order, colours alternating from colour 1.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The hard suite: positions that once made the brain think slowly, read from a text file of
-// lines "name<TAB>colour to move<TAB>x,y,c x,y,c ...[<TAB>literal]" (# starts a comment line),
-// and laid on a Position with the colours they give. The optional last field is the literal
+// lines "name<TAB>colour to move<TAB>x,y,c x,y,c ...[<TAB>reference]" (# starts a comment line),
+// and laid on a Position with the colours they give. The optional last field is the reference
 // search's time on the position in milliseconds in an optimised build, or "-" where it did not
 // finish within the limit the suite was made with.
 #pragma once
@@ -15,33 +15,33 @@
 
 namespace quintet {
 
-// The literal time of a position the literal search cannot finish.
-constexpr int kLiteralNeverFinishes = -1;
-// The literal time of a position whose line gives none.
-constexpr int kLiteralUnknown = 0;
+// The reference time of a position the reference search cannot finish.
+constexpr int kReferenceNeverFinishes = -1;
+// The reference time of a position whose line gives none.
+constexpr int kReferenceUnknown = 0;
 
 struct HardPosition {
     std::string name;
     Colour colour;  // the colour to move
     std::string stones;
-    int literalMs;  // kLiteralNeverFinishes, kLiteralUnknown or the measured milliseconds
+    int referenceMs;  // kReferenceNeverFinishes, kReferenceUnknown or the measured milliseconds
 };
 
-inline bool literalFinishes(const HardPosition& position) {
-    return position.literalMs != kLiteralNeverFinishes;
+inline bool referenceFinishes(const HardPosition& position) {
+    return position.referenceMs != kReferenceNeverFinishes;
 }
 
-// The literal field: "-", or a whole number of milliseconds; false when it is neither.
-inline bool readLiteralField(const std::string& field, int& literalMs) {
+// The reference field: "-", or a whole number of milliseconds; false when it is neither.
+inline bool readReferenceField(const std::string& field, int& referenceMs) {
     if (field == "-") {
-        literalMs = kLiteralNeverFinishes;
+        referenceMs = kReferenceNeverFinishes;
         return true;
     }
     if (field.empty() || field.size() > 9) return false;
-    literalMs = 0;
+    referenceMs = 0;
     for (char c : field) {
         if (c < '0' || c > '9') return false;
-        literalMs = literalMs * 10 + (c - '0');
+        referenceMs = referenceMs * 10 + (c - '0');
     }
     return true;
 }
@@ -65,13 +65,13 @@ inline bool readHardSuite(const std::string& path, std::vector<HardPosition>& su
             if (tab == std::string::npos) break;
             start = tab + 1;
         }
-        HardPosition position{"", 0, "", kLiteralUnknown};
+        HardPosition position{"", 0, "", kReferenceUnknown};
         bool valid = (fields.size() == 3 || fields.size() == 4) &&
                      (fields[1] == "1" || fields[1] == "2") &&
-                     (fields.size() == 3 || readLiteralField(fields[3], position.literalMs));
+                     (fields.size() == 3 || readReferenceField(fields[3], position.referenceMs));
         if (!valid) {
             std::fprintf(stderr,
-                         "%s:%d: expected name, colour 1 or 2, stones and an optional literal "
+                         "%s:%d: expected name, colour 1 or 2, stones and an optional reference "
                          "time (ms or -)\n",
                          path.c_str(), number);
             return false;

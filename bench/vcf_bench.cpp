@@ -132,11 +132,11 @@ std::vector<Move> columnThrees(int count) {
 const std::vector<Move> kLongWin = joined(kChain, kChainEnd);
 const std::vector<Move> kCrowded = fromPicture(kCrowdedPicture);
 
-BENCHMARK_CAPTURE(BM_Solve, literal_no_win, solveReference, kChain, 1);
-BENCHMARK_CAPTURE(BM_Solve, literal_long_win, solveReference, kLongWin, 1);
-BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour1, solveReference, kCrowded, 1);
-BENCHMARK_CAPTURE(BM_Solve, literal_crowded_colour2, solveReference, kCrowded, 2);
-BENCHMARK_CAPTURE(BM_Solve, literal_six_column_threes, solveReference, columnThrees(6), 1);
+BENCHMARK_CAPTURE(BM_Solve, reference_no_win, solveReference, kChain, 1);
+BENCHMARK_CAPTURE(BM_Solve, reference_long_win, solveReference, kLongWin, 1);
+BENCHMARK_CAPTURE(BM_Solve, reference_crowded_colour1, solveReference, kCrowded, 1);
+BENCHMARK_CAPTURE(BM_Solve, reference_crowded_colour2, solveReference, kCrowded, 2);
+BENCHMARK_CAPTURE(BM_Solve, reference_six_column_threes, solveReference, columnThrees(6), 1);
 BENCHMARK_CAPTURE(BM_Solve, fast_no_win, solveFast, kChain, 1);
 BENCHMARK_CAPTURE(BM_Solve, fast_long_win, solveFast, kLongWin, 1);
 BENCHMARK_CAPTURE(BM_Solve, fast_crowded_colour1, solveFast, kCrowded, 1);

@@ -1,5 +1,5 @@
 // The differential fuzz target of the command loop: any bytes go to two Engines, each starting a
-// new game, one with the fast search and one with the literal search it must match, each checked
+// new game, one with the fast search and one with the reference search it must match, each checked
 // as checks.h says, and the run aborts when the two searches part ways.
 #include <cstdint>
 #include <cstring>
@@ -14,7 +14,7 @@
 #include "reference/reference_vcf.h"
 #include "session_mutator.h"
 
-// The reference solver is wrapped (see CMakeLists.txt) to keep the literal search's VCF calls
+// The reference solver is wrapped (see CMakeLists.txt) to keep the reference search's VCF calls
 // within bounds.
 extern "C" bool __real__ZN7quintet16findVcfReferenceERNS_15ReferenceSearchEiPNS_4MoveE(
     quintet::ReferenceSearch& search, quintet::Colour attacker, quintet::Move* move);
@@ -34,28 +34,28 @@ using quintet::Position;
 // table, the last ply before the leaves, and the leaves.
 constexpr int kFuzzDepth = 3;
 
-// The literal search remembers no VCF answer and has no alpha-beta bounds, so its time grows
+// The reference search remembers no VCF answer and has no alpha-beta bounds, so its time grows
 // exponentially on some boards: its VCF solver tries the attacker's Threat records in every
-// increasing order, so its work can double with each record. A literal session that would
+// increasing order, so its work can double with each record. A reference session that would
 // start a VCF call with more records than this, or that passes this many search nodes, is
 // dropped, and its input is checked with the fast search alone. Both limits depend on the input
 // only, so every run drops the same sessions. At 15 records and 100,000 nodes the target ran
 // some 60 inputs a second on the grown corpus; these limits keep it near 200 and still compare
 // every session of up to a dozen stones in a row.
-constexpr int kLiteralVcfThreatLimit = 12;
-constexpr int64_t kLiteralNodeBudget = 20000;
+constexpr int kReferenceVcfThreatLimit = 12;
+constexpr int64_t kReferenceNodeBudget = 20000;
 
 struct OverBudget {};
 
-bool gBudgeted = false;                              // a literal session is running
-const quintet::SearchCounters* gCounters = nullptr;  // the literal session's work
+bool gBudgeted = false;                              // a reference session is running
+const quintet::SearchCounters* gCounters = nullptr;  // the reference session's work
 
 void checkNodeBudget() {
-    // This leaves the literal Engine in the middle of a think; its session is dropped whole.
-    if (gBudgeted && gCounters->negamaxNodes > kLiteralNodeBudget) throw OverBudget{};
+    // This leaves the reference Engine in the middle of a think; its session is dropped whole.
+    if (gBudgeted && gCounters->negamaxNodes > kReferenceNodeBudget) throw OverBudget{};
 }
 
-// The Threat records that the literal solver starts from: every stone's four lines.
+// The Threat records that the reference solver starts from: every stone's four lines.
 int startingThreats(const Position& position, Colour attacker) {
     static quintet::ThreatList list;
     int8_t cells[kCellCount];
@@ -71,7 +71,7 @@ int startingThreats(const Position& position, Colour attacker) {
 
 extern "C" bool __wrap__ZN7quintet16findVcfReferenceERNS_15ReferenceSearchEiPNS_4MoveE(
     quintet::ReferenceSearch& search, quintet::Colour attacker, Move* move) {
-    if (gBudgeted && startingThreats(*search.position, attacker) > kLiteralVcfThreatLimit) {
+    if (gBudgeted && startingThreats(*search.position, attacker) > kReferenceVcfThreatLimit) {
         throw OverBudget{};
     }
     return __real__ZN7quintet16findVcfReferenceERNS_15ReferenceSearchEiPNS_4MoveE(search, attacker,
@@ -80,16 +80,16 @@ extern "C" bool __wrap__ZN7quintet16findVcfReferenceERNS_15ReferenceSearchEiPNS_
 
 namespace {
 
-// The two Engines, kept for the whole run (see fuzzcheck::startGame); the literal one thinks
+// The two Engines, kept for the whole run (see fuzzcheck::startGame); the reference one thinks
 // with the reference search.
 struct Engines {
     quintet::Engine fast;
-    quintet::Engine literal;
-    quintet::ReferenceSearch reference;
+    quintet::Engine reference;
+    quintet::ReferenceSearch search;
     Engines() {
         fast.searchDepth = kFuzzDepth;
-        literal.searchDepth = kFuzzDepth;
-        quintet::useReferenceSearch(literal, reference);
+        reference.searchDepth = kFuzzDepth;
+        quintet::useReferenceSearch(reference, search);
     }
 };
 
@@ -104,11 +104,11 @@ void runFastSession(Session& session, std::string_view bytes) {
     fuzzcheck::runAndCheck(session, bytes);
 }
 
-// False when the literal session ran out of budget.
-bool runLiteralSession(Session& session, std::string_view bytes) {
-    session.engine = &engines().literal;
+// False when the reference session ran out of budget.
+bool runReferenceSession(Session& session, std::string_view bytes) {
+    session.engine = &engines().reference;
     fuzzcheck::startGame(*session.engine);
-    quintet::ReferenceSearch& reference = engines().reference;
+    quintet::ReferenceSearch& reference = engines().search;
     reference.counters = {};
     gCounters = &reference.counters;
     gBudgeted = true;
@@ -125,33 +125,34 @@ bool runLiteralSession(Session& session, std::string_view bytes) {
     return finished;
 }
 
-std::string firstDifference(const std::string& fast, const std::string& literal) {
+std::string firstDifference(const std::string& fast, const std::string& reference) {
     std::size_t line = 0;
-    while (line < fast.size() && line < literal.size()) {
+    while (line < fast.size() && line < reference.size()) {
         std::size_t fastEnd = fast.find('\n', line);
-        std::size_t literalEnd = literal.find('\n', line);
-        if (fastEnd != literalEnd ||
-            fast.compare(line, fastEnd - line, literal, line, fastEnd - line) != 0) {
+        std::size_t referenceEnd = reference.find('\n', line);
+        if (fastEnd != referenceEnd ||
+            fast.compare(line, fastEnd - line, reference, line, fastEnd - line) != 0) {
             break;
         }
         line = fastEnd + 1;
     }
-    return "fast \"" + fast.substr(line, fast.find('\n', line) - line) + "\", literal \"" +
-           literal.substr(line, literal.find('\n', line) - line) + "\"";
+    return "fast \"" + fast.substr(line, fast.find('\n', line) - line) + "\", reference \"" +
+           reference.substr(line, reference.find('\n', line) - line) + "\"";
 }
 
-void compareSessions(const Session& fast, const Session& literal) {
-    if (fast.output != literal.output) {
-        fail("the two searches replied differently", firstDifference(fast.output, literal.output));
+void compareSessions(const Session& fast, const Session& reference) {
+    if (fast.output != reference.output) {
+        fail("the two searches replied differently",
+             firstDifference(fast.output, reference.output));
     }
     const quintet::Engine& a = *fast.engine;
-    const quintet::Engine& b = *literal.engine;
+    const quintet::Engine& b = *reference.engine;
     if (!fuzzcheck::samePosition(a.position, b.position)) {
         fail("the two searches left different positions");
     }
     if (a.random.state != b.random.state) fail("the two searches drew different random numbers");
-    if (fast.finalMoved != literal.finalMoved || fast.finalMove.x != literal.finalMove.x ||
-        fast.finalMove.y != literal.finalMove.y) {
+    if (fast.finalMoved != reference.finalMoved || fast.finalMove.x != reference.finalMove.x ||
+        fast.finalMove.y != reference.finalMove.y) {
         fail("the two searches chose different moves on the final position");
     }
 }
@@ -168,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
     Session fast;
     runFastSession(fast, bytes);
-    Session literal;
-    if (runLiteralSession(literal, bytes)) compareSessions(fast, literal);
+    Session reference;
+    if (runReferenceSession(reference, bytes)) compareSessions(fast, reference);
     return 0;
 }

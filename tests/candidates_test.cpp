@@ -1,4 +1,4 @@
-// Candidate selection, the literal and the fast form side by side: threat levels written
+// Candidate selection, the reference and the fast form side by side: threat levels written
 // straight into a cleared Position, and the list each form makes of them.
 #include "search/candidates.h"
 
@@ -47,7 +47,7 @@ struct Form {
     Collector collect;
 };
 
-constexpr Form kForms[] = {{"literal", collectCandidatesReference}, {"fast", collectCandidates}};
+constexpr Form kForms[] = {{"reference", collectCandidatesReference}, {"fast", collectCandidates}};
 
 // Runs both forms for `colour` and checks the list against `expected`, in order, and the visits
 // without repeats against `expected` without its later copies. The other colour's slab holds

@@ -67,10 +67,10 @@ const Game kGames[] = {
 
 TEST(GamesTest, ScriptedGames) {
     for (const Game& game : kGames) {
-        for (bool literal : {false, true}) {
+        for (bool reference : {false, true}) {
             SCOPED_TRACE(std::string(game.name) +
-                         (literal ? ", reference search" : ", own search"));
-            EXPECT_EQ(play(game.script, literal), game.replies);
+                         (reference ? ", reference search" : ", own search"));
+            EXPECT_EQ(play(game.script, reference), game.replies);
         }
     }
 }
@@ -93,8 +93,9 @@ TEST(GamesTest, BoardWithVcfAnswersTheSolversMove) {
     }
     script += "DONE\nEND\n";
     std::string expected = std::to_string(solver.x) + "," + std::to_string(solver.y) + "\n";
-    for (bool literal : {false, true}) {
-        EXPECT_EQ(play(script, literal), expected) << (literal ? "reference search" : "own search");
+    for (bool reference : {false, true}) {
+        EXPECT_EQ(play(script, reference), expected)
+            << (reference ? "reference search" : "own search");
     }
 }
 

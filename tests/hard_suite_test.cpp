@@ -5,7 +5,7 @@
 // after the reply or after any root candidate, is played out four by four, and an exhaustive
 // search over every cell that makes a four, where it settles the question within its bound,
 // must not find "no win" where the solver claims one at the root or after the reply. Where the
-// literal search finishes, both searches start fresh from the same generator and must give the
+// reference search finishes, both searches start fresh from the same generator and must give the
 // same move, root value and generator state. Also the suite file's reader, and the solver's
 // limit on the self-play positions where it changes which calls answer.
 #include "../bench/hard_suite.h"
@@ -56,17 +56,17 @@ void PrintTo(const HardPosition& position, std::ostream* out) {
 
 namespace {
 
-// What fits a row is decided by counts, never by a clock: the literal time that the suite file
+// What fits a row is decided by counts, never by a clock: the reference time that the suite file
 // records, the records of a solver call and the exhaustive search's nodes.
 #ifdef QUINTET_SANITIZED
-// The sanitizers slow both searches some fourfold; past this literal time in an optimised build,
+// The sanitizers slow both searches some fourfold; past this reference time in an optimised build,
 // the positions would take the whole file past a few minutes.
-constexpr int kLiteralMsBudget = 6000;
+constexpr int kReferenceMsBudget = 6000;
 // About 3 s of the exhaustive search under the sanitizers: it settles all but five of the
 // suite's questions (shapes-s1-b690, -s2-b981, -s3-b1075, -s1-b971 and -s3-b368 need more).
 constexpr int64_t kExhaustiveNodes = int64_t{1} << 23;
 #else
-constexpr int kLiteralMsBudget = 1 << 30;
+constexpr int kReferenceMsBudget = 1 << 30;
 // About 4 s of the exhaustive search: it settles every question of the suite but two, on
 // shapes-s1-b971 and shapes-s3-b368, which pass 10^8 nodes unsettled.
 constexpr int64_t kExhaustiveNodes = int64_t{1} << 25;
@@ -89,44 +89,44 @@ std::vector<HardPosition> hardSuite() {
     return suite;
 }
 
-bool literalFits(const HardPosition& entry) {
-    return literalFinishes(entry) && entry.literalMs <= kLiteralMsBudget;
+bool referenceFits(const HardPosition& entry) {
+    return referenceFinishes(entry) && entry.referenceMs <= kReferenceMsBudget;
 }
 
 std::string cellText(const Move& move) {
     return std::to_string(move.x) + "," + std::to_string(move.y);
 }
 
-// The literal think in its two steps, so that its root value is seen, against a fresh think of
+// The reference think in its two steps, so that its root value is seen, against a fresh think of
 // the brain and its root value.
-void expectLiteralAgreement(Searchers& s, Colour colour, std::vector<std::string>& ran) {
-    Move literalMove{0, 0, colour};
-    bool solved = findVcfReference(s.literal, colour, &literalMove);
-    bool literalMoved = solved;
-    int literalValue = 0;
+void expectReferenceAgreement(Searchers& s, Colour colour, std::vector<std::string>& ran) {
+    Move referenceMove{0, 0, colour};
+    bool solved = findVcfReference(s.reference, colour, &referenceMove);
+    bool referenceMoved = solved;
+    int referenceValue = 0;
     if (!solved) {
         Move chosen{-1, -1, colour};
-        literalValue = static_cast<int>(
-            referenceNegamax(s.literal, kRootDepth, colour, &chosen, kMinimumLevel));
-        literalMoved = chosen.x >= 0;
-        if (literalMoved) literalMove = chosen;
+        referenceValue = static_cast<int>(
+            referenceNegamax(s.reference, kRootDepth, colour, &chosen, kMinimumLevel));
+        referenceMoved = chosen.x >= 0;
+        if (referenceMoved) referenceMove = chosen;
     }
 
     clearSearch(s.fast);
     Move fastMove{0, 0, colour};
     bool fastMoved = think(s.fast, fastMove);
-    EXPECT_EQ(fastMoved, literalMoved);
-    EXPECT_EQ(fastMove.x, literalMove.x);
-    EXPECT_EQ(fastMove.y, literalMove.y);
-    EXPECT_EQ(s.fastRandom.state, s.literalRandom.state);
+    EXPECT_EQ(fastMoved, referenceMoved);
+    EXPECT_EQ(fastMove.x, referenceMove.x);
+    EXPECT_EQ(fastMove.y, referenceMove.y);
+    EXPECT_EQ(s.fastRandom.state, s.referenceRandom.state);
     if (!solved) {
         s.fastRandom = RandomSource{};
         clearSearch(s.fast);
         Move chosen{-1, -1, colour};
-        EXPECT_EQ(negamax(s.fast, kRootDepth, colour, &chosen), literalValue);
-        EXPECT_EQ(s.fastRandom.state, s.literalRandom.state);
+        EXPECT_EQ(negamax(s.fast, kRootDepth, colour, &chosen), referenceValue);
+        EXPECT_EQ(s.fastRandom.state, s.referenceRandom.state);
     }
-    ran.push_back(std::string("the literal search: the same move, ") +
+    ran.push_back(std::string("the reference search: the same move, ") +
                   (solved ? "a win by fours" : "root value") + " and generator state");
 }
 
@@ -193,7 +193,7 @@ bool defenderFoursUnseen(const Position& start, const std::vector<Move>& laid, C
 // forced reply, on a Position that follows the line). A line that ends without a five fails the
 // test, but for two ends that are not judged: `next` passed its bound, or the line met fours of
 // the defender that the solver's rules do not see (see defenderFoursUnseen), where a win that
-// the solver claims (and the literal solver with it) can be a loss.
+// the solver claims (and the reference solver with it) can be a loss.
 struct PlayOut {
     bool overBound;
     bool defenderFive;  // ended at an unseen four of the defender
@@ -371,8 +371,8 @@ TEST_P(HardSuiteTest, EveryCheckThatFitsHolds) {
     const Colour colour = entry.colour;
     std::vector<std::string> ran;
 
-    bool literal = literalFits(entry);
-    if (literal) expectLiteralAgreement(*s, colour, ran);
+    bool reference = referenceFits(entry);
+    if (reference) expectReferenceAgreement(*s, colour, ran);
 
     // The think's first step, the root call, is asked first: where it answers within kRecordCap,
     // the think's calls stop at that cap, and a think in which none stopped is the brain's own;
@@ -472,9 +472,9 @@ TEST(HardSuiteJudgeTest, ADefendersFourIsSeenOrNot) {
     }
 }
 
-// Self-play positions of the suite that the literal search takes minutes on, but where the
+// Self-play positions of the suite that the reference search takes minutes on, but where the
 // solver's limit changes which calls answer: there the brain's limit and the reply first
-// wherever it may be must give what the solver always first gives (the search that the literal
+// wherever it may be must give what the solver always first gives (the search that the reference
 // one is compared with above). Taking a stopped call for "no win" changes the move on each.
 const char* const kLimitPositions[] = {"selfplay-s2026-g2447-t59", "selfplay-s2026-g2149-t64",
                                        "selfplay-s2026-g2152-t119", "selfplay-s2026-g374-t118",
@@ -534,18 +534,18 @@ struct LineCase {
     const char* what;
     const char* line;
     bool valid;
-    int literalMs;
+    int referenceMs;
 };
 
 TEST(HardSuiteFileTest, LinesAreReadOrRefused) {
     const LineCase cases[] = {
-        {"three fields", "p\t1\t3,4,1 5,6,2", true, kLiteralUnknown},
-        {"a literal time", "p\t2\t3,4,1\t125", true, 125},
-        {"a literal that never finishes", "p\t2\t3,4,1\t-", true, kLiteralNeverFinishes},
+        {"three fields", "p\t1\t3,4,1 5,6,2", true, kReferenceUnknown},
+        {"a reference time", "p\t2\t3,4,1\t125", true, 125},
+        {"a reference that never finishes", "p\t2\t3,4,1\t-", true, kReferenceNeverFinishes},
         {"colour 3 to move", "p\t3\t3,4,1", false, 0},
         {"no stones field", "p\t1", false, 0},
-        {"a literal time that is not a number", "p\t1\t3,4,1\t12ms", false, 0},
-        {"an empty literal field", "p\t1\t3,4,1\t", false, 0},
+        {"a reference time that is not a number", "p\t1\t3,4,1\t12ms", false, 0},
+        {"an empty reference field", "p\t1\t3,4,1\t", false, 0},
         {"a fifth field", "p\t1\t3,4,1\t12\tx", false, 0},
     };
     // A name of its own, so that the optimised and the sanitized test can run side by side.
@@ -565,7 +565,7 @@ TEST(HardSuiteFileTest, LinesAreReadOrRefused) {
         if (read && c.valid) {
             ASSERT_EQ(suite.size(), 1u) << c.what;
             EXPECT_EQ(suite[0].name, "p");
-            EXPECT_EQ(suite[0].literalMs, c.literalMs) << c.what;
+            EXPECT_EQ(suite[0].referenceMs, c.referenceMs) << c.what;
         }
     }
     std::remove(path.c_str());

@@ -58,33 +58,34 @@ class NegamaxTest : public ::testing::TestWithParam<Searcher> {
     bool brain() const { return GetParam() == Searcher::Brain; }
 
     bool thinkMove(Move& move) {
-        return brain() ? think(s->fast, move) : thinkReference(s->literal, move);
+        return brain() ? think(s->fast, move) : thinkReference(s->reference, move);
     }
 
     // The root value at this depth, with the root's move in `best`.
     int rootValue(int depth, Colour colour, Move& best) {
         if (brain()) return negamax(s->fast, depth, colour, &best);
-        return static_cast<int>(referenceNegamax(s->literal, depth, colour, &best, kMinimumLevel));
+        return static_cast<int>(
+            referenceNegamax(s->reference, depth, colour, &best, kMinimumLevel));
     }
 
     bool solverWins(Colour colour, Move* move) {
         return brain() ? findVcf(s->fast.vcf, position(), colour, move)
-                       : findVcfReference(s->literal, colour, move);
+                       : findVcfReference(s->reference, colour, move);
     }
 
     int64_t nodes() const {
-        return brain() ? s->fast.counters.negamaxNodes : s->literal.counters.negamaxNodes;
+        return brain() ? s->fast.counters.negamaxNodes : s->reference.counters.negamaxNodes;
     }
 
     int64_t solverCalls() const {
-        return brain() ? s->fast.vcf.counters.vcfCalls : s->literal.counters.vcfCalls;
+        return brain() ? s->fast.vcf.counters.vcfCalls : s->reference.counters.vcfCalls;
     }
 
     // The value of a root move, as the root computes it when the opponent has no VCF.
     int childValue(const Move& move, int depth) {
         setCell(position(), move);
         int value = static_cast<int>(
-            -referenceNegamax(s->literal, depth - 1, opponent(move.colour), nullptr, 1));
+            -referenceNegamax(s->reference, depth - 1, opponent(move.colour), nullptr, 1));
         setCell(position(), {move.x, move.y, 0});
         return value;
     }
@@ -221,11 +222,12 @@ TEST_P(NegamaxTest, RootWhereEveryMoveLosesAnswersItsFirstCandidate) {
     auto list = std::make_unique<MoveList>();
     int count = collectCandidatesReference(position(), 1, *list, kMinimumLevel);
     ASSERT_GE(count, 2);
-    ASSERT_FALSE(findVcfReference(s->literal, 1, nullptr));
+    ASSERT_FALSE(findVcfReference(s->reference, 1, nullptr));
     for (int i = 0; i < count; ++i) {
         const Move& candidate = list->moves[i];
         setCell(position(), candidate);
-        ASSERT_TRUE(findVcfReference(s->literal, 2, nullptr)) << candidate.x << "," << candidate.y;
+        ASSERT_TRUE(findVcfReference(s->reference, 2, nullptr))
+            << candidate.x << "," << candidate.y;
         setCell(position(), {candidate.x, candidate.y, 0});
     }
 
@@ -262,9 +264,9 @@ TEST(ReferenceNegamax, OpponentVcfIsAskedFromDepthFiveBelowTheRoot) {
     };
     for (Case c : {Case{4, 0}, Case{5, 4}}) {
         SCOPED_TRACE("depth " + std::to_string(c.depth));
-        int64_t calls = s->literal.counters.vcfCalls;
-        float value = referenceNegamax(s->literal, c.depth, 2, nullptr, kMinimumLevel);
-        EXPECT_EQ(s->literal.counters.vcfCalls - calls, c.calls);
+        int64_t calls = s->reference.counters.vcfCalls;
+        float value = referenceNegamax(s->reference, c.depth, 2, nullptr, kMinimumLevel);
+        EXPECT_EQ(s->reference.counters.vcfCalls - calls, c.calls);
         if (c.calls > 0) {
             EXPECT_EQ(value, static_cast<float>(kVcfLossValue));
         }

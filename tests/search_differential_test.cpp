@@ -1,4 +1,4 @@
-// The fast search and the fast VCF solver against their literal forms: on fixed-seed random
+// The fast search and the fast VCF solver against their reference forms: on fixed-seed random
 // positions and semi-random games, every answer, root value and generator state must agree.
 #include <gtest/gtest.h>
 
@@ -24,14 +24,14 @@ void expectSolversAgree(Searchers& s, const char* where) {
     Position& position = s.position;
     for (Colour attacker = 1; attacker <= 2; ++attacker) {
         Position before = position;
-        Move literal{-1, -1, 0};
+        Move reference{-1, -1, 0};
         Move fast{-1, -1, 0};
-        bool a = findVcfReference(s.literal, attacker, &literal);
+        bool a = findVcfReference(s.reference, attacker, &reference);
         bool b = findVcf(s.fast.vcf, position, attacker, &fast);
         ASSERT_EQ(a, b) << where << ", attacker " << attacker;
         if (a) {
-            ASSERT_EQ(literal.x, fast.x) << where;
-            ASSERT_EQ(literal.y, fast.y) << where;
+            ASSERT_EQ(reference.x, fast.x) << where;
+            ASSERT_EQ(reference.y, fast.y) << where;
         }
         ASSERT_EQ(std::memcmp(&before, &position, sizeof position), 0) << where;
     }
@@ -40,16 +40,16 @@ void expectSolversAgree(Searchers& s, const char* where) {
 // Root value, move and generator state of both searches with a root of this depth, from the
 // same generator state.
 void expectRootsAgree(Searchers& s, int depth, Colour colour, const std::string& where) {
-    Move literal{-1, -1, colour};
+    Move reference{-1, -1, colour};
     Move fast{-1, -1, colour};
-    s.fastRandom = s.literalRandom;
-    int literalValue =
-        static_cast<int>(referenceNegamax(s.literal, depth, colour, &literal, kMinimumLevel));
+    s.fastRandom = s.referenceRandom;
+    int referenceValue =
+        static_cast<int>(referenceNegamax(s.reference, depth, colour, &reference, kMinimumLevel));
     int fastValue = negamax(s.fast, depth, colour, &fast);
-    EXPECT_EQ(literalValue, fastValue) << where;
-    EXPECT_EQ(literal.x, fast.x) << where;
-    EXPECT_EQ(literal.y, fast.y) << where;
-    EXPECT_EQ(s.literalRandom.state, s.fastRandom.state) << where;
+    EXPECT_EQ(referenceValue, fastValue) << where;
+    EXPECT_EQ(reference.x, fast.x) << where;
+    EXPECT_EQ(reference.y, fast.y) << where;
+    EXPECT_EQ(s.referenceRandom.state, s.fastRandom.state) << where;
 }
 
 // Root value, move and generator state of both searches, from the same generator state; the
@@ -59,15 +59,15 @@ Move expectSearchesAgree(Searchers& s, Colour colour, const char* where) {
     expectRootsAgree(s, kRootDepth, colour, where);
     EXPECT_EQ(std::memcmp(&before, &s.position, sizeof s.position), 0) << where;
 
-    Move literalThink{0, 0, colour};
+    Move referenceThink{0, 0, colour};
     Move fastThink{0, 0, colour};
-    s.fastRandom = s.literalRandom;
-    bool literalMoved = thinkReference(s.literal, literalThink);
+    s.fastRandom = s.referenceRandom;
+    bool referenceMoved = thinkReference(s.reference, referenceThink);
     bool fastMoved = think(s.fast, fastThink);
-    EXPECT_EQ(literalMoved, fastMoved) << where;
-    EXPECT_EQ(literalThink.x, fastThink.x) << where;
-    EXPECT_EQ(literalThink.y, fastThink.y) << where;
-    EXPECT_EQ(s.literalRandom.state, s.fastRandom.state) << where;
+    EXPECT_EQ(referenceMoved, fastMoved) << where;
+    EXPECT_EQ(referenceThink.x, fastThink.x) << where;
+    EXPECT_EQ(referenceThink.y, fastThink.y) << where;
+    EXPECT_EQ(s.referenceRandom.state, s.fastRandom.state) << where;
     if (!fastMoved) fastThink.x = -1;
     return fastThink;
 }
@@ -123,11 +123,11 @@ class SearchLimitTest : public ::testing::TestWithParam<SolverLimit> {
     }
 };
 
-TEST_P(SearchLimitTest, FastSearchMatchesLiteralOnTheQuickBenchPositions) {
+TEST_P(SearchLimitTest, FastSearchMatchesReferenceOnTheQuickBenchPositions) {
     auto s = makeLimitedSearchers();
     for (const BenchPosition& entry : kBenchSuite) {
         std::string_view name = entry.name;
-        if (name.starts_with("self-play")) continue;  // minutes for the literal search
+        if (name.starts_with("self-play")) continue;  // minutes for the reference search
         Colour colour = layBenchPosition(s->position, entry.moves, &s->cache);
         expectSearchesAgree(*s, colour, entry.name);
         expectSolversAgree(*s, entry.name);
@@ -138,7 +138,7 @@ TEST_P(SearchLimitTest, FastSearchMatchesLiteralOnTheQuickBenchPositions) {
 // completes its own five; colour 1's (9,5) then makes colour 2's line read from (9,5) as a broken
 // four, its five is no longer counted, and that five test ends a node with a value far below
 // the values seen before it. A cut-off at beta there once gave another move at depth 3.
-TEST(SearchDifferentialTest, FastSearchMatchesLiteralWhenAStoneUndoesAFive) {
+TEST(SearchDifferentialTest, FastSearchMatchesReferenceWhenAStoneUndoesAFive) {
     auto s = makeSearchers();
     const Move stones[] = {{6, 8, 1},   {6, 10, 1},  {8, 10, 2}, {8, 12, 1},  {9, 8, 2},
                            {9, 9, 2},   {9, 10, 2},  {9, 11, 2}, {10, 9, 1},  {10, 10, 1},
@@ -152,7 +152,7 @@ TEST(SearchDifferentialTest, FastSearchMatchesLiteralWhenAStoneUndoesAFive) {
 
 // Games in which a third of the moves are random cells near the centre, so that positions
 // without any pattern (and the fallback draws they cause) keep coming back.
-TEST_P(SearchLimitTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
+TEST_P(SearchLimitTest, FastSearchMatchesReferenceThroughSemiRandomGames) {
     auto s = makeLimitedSearchers();
     std::mt19937 rng(7);
     for (int game = 0; game < 20; ++game) {
@@ -177,7 +177,7 @@ TEST_P(SearchLimitTest, FastSearchMatchesLiteralThroughSemiRandomGames) {
 
 // Roots shallower than the brain's, on random boards: the solver's depths and the last plies
 // then meet the root, where a candidate's value is never its reply's alone.
-TEST(SearchDifferentialTest, FastSearchMatchesLiteralAtShallowerRoots) {
+TEST(SearchDifferentialTest, FastSearchMatchesReferenceAtShallowerRoots) {
     auto s = makeSearchers();
     std::mt19937 rng(20270102);
     for (int board = 0; board < 200; ++board) {

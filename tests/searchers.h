@@ -13,9 +13,9 @@ namespace quintet {
 struct Searchers {
     Position position;
     LineEvaluationCache cache;
-    RandomSource literalRandom;
+    RandomSource referenceRandom;
     RandomSource fastRandom;
-    ReferenceSearch literal;
+    ReferenceSearch reference;
     Search fast;
     SearchHooks fastHooks;  // the brain's search's, whose budgets the tests may lower
 };
@@ -24,8 +24,8 @@ struct Searchers {
 inline std::unique_ptr<Searchers> makeSearchers() {
     auto s = std::make_unique<Searchers>();
     clearPosition(s->position, &s->cache);
-    s->literal.position = s->fast.position = &s->position;
-    s->literal.random = &s->literalRandom;
+    s->reference.position = s->fast.position = &s->position;
+    s->reference.random = &s->referenceRandom;
     s->fast.random = &s->fastRandom;
     clearSearch(s->fast);
     s->fast.vcf.hooks = &s->fastHooks;

@@ -1,6 +1,6 @@
 // The VCF solvers: the Threat records read off the board at the start of a search, the answers
 // on hand-built positions, a long win played out four by four and a crowded board, and the
-// position left exactly as it was by every call. Every solver in kSolvers must give the literal
+// position left exactly as it was by every call. Every solver in kSolvers must give the reference
 // solver's answers.
 #include "search/vcf.h"
 

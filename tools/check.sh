@@ -107,7 +107,7 @@ bench_signature() {
         build/release/bench/quintet_bench both
 }
 
-# Both searches on the positions of the hard suite that the literal search finishes (a time in
+# Both searches on the positions of the hard suite that the reference search finishes (a time in
 # the suite's last field; "-" marks one it does not finish in 30 s, and those are left out here,
 # some of them still take the brain minutes), compared and signed.
 hard_signature() {

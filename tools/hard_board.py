@@ -3,7 +3,7 @@
 A position is the colour that moves next and its stones as (x, y, colour)
 with absolute colours 1 and 2; a suite line writes it as
 "name<TAB>colour<TAB>x,y,c x,y,c ...", with an optional fourth field: the
-literal search's time on it in ms, or "-" where it does not finish (the bench
+reference search's time on it in ms, or "-" where it does not finish (the bench
 and the differential test then run the fast search alone on it).
 """
 
@@ -117,10 +117,10 @@ def parse_stones(text: str) -> list[tuple[int, int, int]]:
 NEVER_FINISHES = "-"
 
 
-def format_position(name: str, colour: int, stones, literal: str | None = None) -> str:
-    """A suite line; `literal` is the literal search's ms as text, or NEVER_FINISHES."""
+def format_position(name: str, colour: int, stones, reference: str | None = None) -> str:
+    """A suite line; `reference` is the reference search's ms as text, or NEVER_FINISHES."""
     line = f"{name}\t{colour}\t{format_stones(stones)}"
-    return line if literal is None else f"{line}\t{literal}"
+    return line if reference is None else f"{line}\t{reference}"
 
 
 def parse_position(line: str) -> tuple[str, int, list[tuple[int, int, int]]]:
@@ -129,7 +129,7 @@ def parse_position(line: str) -> tuple[str, int, list[tuple[int, int, int]]]:
     if len(fields) not in (3, 4) or fields[1] not in ("1", "2") or (
             len(fields) == 4 and fields[3] != NEVER_FINISHES and not fields[3].isdigit()):
         raise ValueError("expected name, colour to move (1 or 2), stones and an optional "
-                         "literal time (ms or -), tab-separated")
+                         "reference time (ms or -), tab-separated")
     stones = parse_stones(fields[2])
     if len({(x, y) for x, y, _ in stones}) != len(stones):
         raise ValueError("two stones on one cell")

@@ -6,11 +6,11 @@ timed again on its own, as a BOARD block to a brain that has seen no other
 position, and ranked by that time.  The suite takes every timeout (up to
 --timeouts of them), the slowest --per-generator of each generator, then the
 slowest of the rest up to --size; with --comparable N, more of the next slowest
-are added until N of the suite's positions are ones the literal search finishes.
+are added until N of the suite's positions are ones the reference search finishes.
 
 With --bench, each kept position is also handed alone to the bench program's
-literal search (`quintet_bench hard FILE literal`); its time goes in the
-line's fourth field, or "-" when it does not finish within --literal-s, so
+reference search (`quintet_bench hard FILE reference`); its time goes in the
+line's fourth field, or "-" when it does not finish within --reference-s, so
 that the bench and the differential test know which ones they can compare.
 """
 
@@ -62,39 +62,39 @@ def _retime(candidate):
     return ms, answer.status, name, colour, stones
 
 
-def _literal_time(candidate):
-    """The literal search's ms on one position as text, or NEVER_FINISHES past the limit."""
+def _reference_time(candidate):
+    """The reference search's ms on one position as text, or NEVER_FINISHES past the limit."""
     name, colour, stones = candidate
     with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
         f.write(format_position(name, colour, parse_stones(stones)) + "\n")
     try:
-        done = subprocess.run([_limit["bench"], "hard", f.name, "literal"], capture_output=True,
-                              text=True, timeout=_limit["literal_s"])
+        done = subprocess.run([_limit["bench"], "hard", f.name, "reference"], capture_output=True,
+                              text=True, timeout=_limit["reference_s"])
     except subprocess.TimeoutExpired:
         return NEVER_FINISHES
     finally:
         os.unlink(f.name)
-    found = re.search(r"^literal: ([0-9.]+) s,", done.stdout, re.M)
+    found = re.search(r"^reference: ([0-9.]+) s,", done.stdout, re.M)
     if done.returncode != 0 or not found:
         raise RuntimeError(f"{_limit['bench']} on {name}: {done.stderr.strip() or done.stdout}")
     return str(max(1, round(float(found.group(1)) * 1000)))
 
 
-def add_comparable(chosen, literal, ranked, want: int, time_batch, batch: int):
-    """Extends the suite until `want` of its positions are ones the literal search finishes:
-    the next of `ranked` (slowest first, not yet chosen) whose literal time `time_batch`
+def add_comparable(chosen, reference, ranked, want: int, time_batch, batch: int):
+    """Extends the suite until `want` of its positions are ones the reference search finishes:
+    the next of `ranked` (slowest first, not yet chosen) whose reference time `time_batch`
     gives as a number, taken `batch` at a time."""
-    chosen, literal = list(chosen), list(literal)
-    have = sum(1 for ms in literal if ms != NEVER_FINISHES)
+    chosen, reference = list(chosen), list(reference)
+    have = sum(1 for ms in reference if ms != NEVER_FINISHES)
     ranked = [r for r in ranked if r not in chosen]
     while have < want and ranked:
         tried, ranked = ranked[:batch], ranked[batch:]
         for record, ms in zip(tried, time_batch(tried)):
             if ms != NEVER_FINISHES and have < want:
                 chosen.append(record)
-                literal.append(ms)
+                reference.append(ms)
                 have += 1
-    return chosen, literal
+    return chosen, reference
 
 
 def select(timed, size: int, per_generator: int, max_timeouts: int):
@@ -137,13 +137,13 @@ def header(args, chosen, counts) -> list[str]:
         f"# Made {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC with",
         f"#   tools/hard_positions.py suite --runs {args.runs} --size {args.size} "
         f"--per-generator {args.per_generator} --timeouts {args.timeouts}"
-        + (f" --bench {args.bench} --literal-s {args.literal_s:g} --comparable {args.comparable}"
+        + (f" --bench {args.bench} --reference-s {args.reference_s:g} --comparable {args.comparable}"
            if args.bench else ""),
         f"# from the runs in {args.runs}; each candidate was re-timed alone in a fresh brain",
         f"# ({args.brain}, {source}; think limit {args.timeout:g} s)",
         "# on a shared 15-core machine; the ms below are those times.",
-        *([f"# The last field: the literal search's ms ({args.bench} hard FILE literal),",
-           f"# or - when it did not finish in {args.literal_s:g} s."] if args.bench else []),
+        *([f"# The last field: the reference search's ms ({args.bench} hard FILE reference),",
+           f"# or - when it did not finish in {args.reference_s:g} s."] if args.bench else []),
         "# Candidates re-timed: " + ", ".join(f"{g} {n}" for g, n in sorted(counts.items())),
         "#",
         f"# {'name':<38} {'ms':>9}  status",
@@ -163,22 +163,22 @@ def run_suite(args) -> int:
     for r in timed:
         counts[generator_of(r[2])] = counts.get(generator_of(r[2]), 0) + 1
     chosen = select(timed, args.size, args.per_generator, args.timeouts)
-    literal = [None] * len(chosen)
+    reference = [None] * len(chosen)
     if args.bench:
-        _limit.update(bench=args.bench, literal_s=args.literal_s)
+        _limit.update(bench=args.bench, reference_s=args.reference_s)
         with multiprocessing.Pool(args.workers) as pool:
             def time_batch(records):
-                return pool.map(_literal_time, [r[2:] for r in records], chunksize=1)
-            literal = time_batch(chosen)
-            chosen, literal = add_comparable(chosen, literal, sorted(timed, reverse=True),
+                return pool.map(_reference_time, [r[2:] for r in records], chunksize=1)
+            reference = time_batch(chosen)
+            chosen, reference = add_comparable(chosen, reference, sorted(timed, reverse=True),
                                              args.comparable, time_batch, 2 * args.workers)
     lines = header(args, chosen, counts)
     lines += [format_position(name, colour, parse_stones(stones), ms)
-              for (_, _, name, colour, stones), ms in zip(chosen, literal)]
+              for (_, _, name, colour, stones), ms in zip(chosen, reference)]
     with open(args.out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
-    for (ms, status, name, _, _), literal_ms in zip(chosen, literal):
-        print(f"{name:<40} {ms:>10.1f}  {status:<8} literal {literal_ms or '?'}")
+    for (ms, status, name, _, _), reference_ms in zip(chosen, reference):
+        print(f"{name:<40} {ms:>10.1f}  {status:<8} reference {reference_ms or '?'}")
     print(f"{len(chosen)} positions written to {args.out}")
     return 0
 
@@ -197,10 +197,10 @@ def add_suite_command(commands) -> None:
                    help="at least this many from each generator (4)")
     p.add_argument("--timeouts", type=int, default=15, help="at most this many timeouts (15)")
     p.add_argument("--bench", metavar="PROGRAM",
-                   help="quintet_bench, to time the literal search on each kept position")
-    p.add_argument("--literal-s", type=float, default=60.0, metavar="S",
-                   help="longest literal search; past it the position is marked - (60)")
+                   help="quintet_bench, to time the reference search on each kept position")
+    p.add_argument("--reference-s", type=float, default=60.0, metavar="S",
+                   help="longest reference search; past it the position is marked - (60)")
     p.add_argument("--comparable", type=int, default=0, metavar="N",
-                   help="with --bench: add the next slowest positions that the literal search "
+                   help="with --bench: add the next slowest positions that the reference search "
                         "finishes until N of the suite's do (0)")
     p.set_defaults(run=run_suite)

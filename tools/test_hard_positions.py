@@ -56,7 +56,7 @@ class PositionLines(unittest.TestCase):
             "stone of colour 0": "p\t1\t1,1,0",
             "two stones on one cell": "p\t1\t1,1,1 1,1,2",
             "missing field": "p\t1",
-            "literal time not a number": "p\t1\t1,1,1\tslow",
+            "reference time not a number": "p\t1\t1,1,1\tslow",
             "a fifth field": "p\t1\t1,1,1\t12\tx",
         }
         for case, line in cases.items():
@@ -179,7 +179,7 @@ class TimedBrain(FakeBrainCase):
         self.assertEqual(notes.times[-1], (1000.0, TIMEOUT))
 
 
-# A stand-in for `quintet_bench hard FILE literal`: a position named "slow" never finishes.
+# A stand-in for `quintet_bench hard FILE reference`: a position named "slow" never finishes.
 FAKE_BENCH = textwrap.dedent(r'''
     import sys, time
     name = open(sys.argv[2]).read().split("\t")[0]
@@ -187,26 +187,26 @@ FAKE_BENCH = textwrap.dedent(r'''
         time.sleep(5)
     if name == "broken":
         sys.exit("bad stones")
-    print(f"{name} 1,1 5 0 0 42.10\nliteral: 0.0421 s, 5 nodes, 0 VCF calls")
+    print(f"{name} 1,1 5 0 0 42.10\nreference: 0.0421 s, 5 nodes, 0 VCF calls")
 ''')
 
 
-class LiteralTimes(unittest.TestCase):
-    def test_the_literal_time_or_a_mark_when_it_does_not_finish(self):
+class ReferenceTimes(unittest.TestCase):
+    def test_the_reference_time_or_a_mark_when_it_does_not_finish(self):
         with tempfile.TemporaryDirectory() as d:
             bench = os.path.join(d, "bench")
             with open(bench, "w") as f:
                 f.write(f"#!{sys.executable}\n{FAKE_BENCH}")
             os.chmod(bench, 0o755)
-            hard_suite._limit.update(bench=bench, literal_s=1.0)
-            self.assertEqual(hard_suite._literal_time(("quick", 1, "1,1,2")), "42")
-            self.assertEqual(hard_suite._literal_time(("slow", 1, "1,1,2")), "-")
+            hard_suite._limit.update(bench=bench, reference_s=1.0)
+            self.assertEqual(hard_suite._reference_time(("quick", 1, "1,1,2")), "42")
+            self.assertEqual(hard_suite._reference_time(("slow", 1, "1,1,2")), "-")
             with self.assertRaisesRegex(RuntimeError, "bad stones"):
-                hard_suite._literal_time(("broken", 1, "1,1,2"))
+                hard_suite._reference_time(("broken", 1, "1,1,2"))
 
 
 class Comparable(unittest.TestCase):
-    def test_the_next_slowest_that_the_literal_search_finishes_are_added(self):
+    def test_the_next_slowest_that_the_reference_search_finishes_are_added(self):
         ranked = [(900.0 - i, OK, f"p{i}", 1, "") for i in range(8)]
         finishes = {"p1": "40", "p3": "7", "p4": "-", "p5": "12", "p6": "3"}
         batches = []
@@ -215,12 +215,12 @@ class Comparable(unittest.TestCase):
             batches.append([r[2] for r in records])
             return [finishes.get(r[2], "-") for r in records]
 
-        chosen, literal = hard_suite.add_comparable(ranked[:2], ["-", "40"], ranked, 3,
+        chosen, reference = hard_suite.add_comparable(ranked[:2], ["-", "40"], ranked, 3,
                                                     time_batch, batch=2)
         self.assertEqual([r[2] for r in chosen], ["p0", "p1", "p3", "p5"])
-        self.assertEqual(literal, ["-", "40", "7", "12"])
+        self.assertEqual(reference, ["-", "40", "7", "12"])
         self.assertEqual(batches, [["p2", "p3"], ["p4", "p5"]])
-        chosen, literal = hard_suite.add_comparable(ranked[:2], ["-", "40"], ranked, 1,
+        chosen, reference = hard_suite.add_comparable(ranked[:2], ["-", "40"], ranked, 1,
                                                     time_batch, batch=2)
         self.assertEqual(len(chosen), 2, "enough already: nothing is timed or added")
 
