@@ -104,7 +104,7 @@ struct Walk {
     int count;
     int16_t keys[kThreatsPerLineWalk];
 };
-constexpr int kWalkBits = 16;
+constexpr int kWalkBits = 14;
 
 struct PairKey {
     uint64_t first, second;
