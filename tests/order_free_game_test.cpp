@@ -93,6 +93,15 @@ const std::vector<Move> kSharedSquares =
     with({{10, 1, 1}, {10, 2, 2}, {10, 3, 2}, {10, 4, 2}, {10, 7, 1}, {10, 8, 1}, {10, 9, 1}},
          defenderThrees({10, 11}));
 
+// Column 9 reads X . . X X . X X from y = 3, and a closed three on the falling diagonal x + y =
+// 21 ends at (9, 12). Which Threats the column's walk lists depends on the trial stones on it
+// (they shift the scan's strides), so the tries' orders list different records: the solver wins
+// with (9, 12) first, and a game that listed only the walks of its own path, while it remembered
+// states by their cells alone, said no win.
+const std::vector<Move> kRecordsOfEarlierLineStates = {{9, 3, 1},   {9, 6, 1},  {9, 7, 1},
+                                                       {9, 9, 1},   {9, 10, 1}, {10, 11, 1},
+                                                       {11, 10, 1}, {13, 8, 1}, {14, 7, 2}};
+
 TEST(OrderFreeGameTest, EachRuleOnASmallPosition) {
     struct Case {
         const char* what;
@@ -122,6 +131,8 @@ TEST(OrderFreeGameTest, EachRuleOnASmallPosition) {
          OrderFreeAnswer::NoWin, kNodeLimit, FourAnswer::Wins},
         {"a defender's Threat whose other square is the attacker's refuses nothing", kSharedSquares,
          true, OrderFreeAnswer::Wins, kNodeLimit, FourAnswer::Wins},
+        {"a record that only another order of the tries lists", kRecordsOfEarlierLineStates, true,
+         OrderFreeAnswer::Wins, kNodeLimit, FourAnswer::Wins},
         // A real win, which the game finds.
         {"a win the solver's list order misses", kWinThroughAnEarlierRecord, false,
          OrderFreeAnswer::Wins, kNodeLimit, FourAnswer::Wins},
