@@ -18,7 +18,7 @@
 namespace quintet {
 namespace {
 
-// Enough for every win met below (the largest took a few hundred nodes).
+// Far more than any win met below needs (each takes fewer than 300 nodes).
 constexpr int64_t kNodeLimit = 1 << 16;
 
 std::string cellName(int cell) {
