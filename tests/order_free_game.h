@@ -124,7 +124,7 @@ struct Game {
     std::vector<int16_t> records;
     std::vector<uint8_t> listed;  // by key
     uint64_t stateKey[2];
-    std::unordered_set<PairKey, PairKeyHash> noWin;
+    std::unordered_set<PairKey, PairKeyHash> noWin;  // one entry per searched state at most
     std::vector<Walk> walks;
     int64_t nodes, nodeLimit;
     std::vector<OrderFreeTry> tries;  // filled on the way back from a win
@@ -178,7 +178,8 @@ inline uint64_t codeOf(int cell, int line, Colour colour) {
 
 // Adds the records of the line states between that hold some of `fresh` (stones just placed
 // on `line`, their codes in `freshCodes`): every subset of the earlier trial stones on the line
-// with every non-empty subset of the fresh ones. The others were added before.
+// with every non-empty subset of the fresh ones. The others were added before. A line with k
+// earlier trial stones costs up to 3 x 2^k walks, most of them found in the walk cache.
 inline void addLineStates(Game& g, int line, const uint64_t* freshCodes, int freshCount,
                           int earlierTrials) {
     int direction = directionOfLine(line);
