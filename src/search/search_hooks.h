@@ -1,7 +1,8 @@
 // The hooks that tests, the bench program and the fuzz targets set in the brain's thinking:
-// another search to answer an Engine's moves, and the VCF solver's record budgets with the count
-// of calls a budget stopped. The brain runs without hooks: the Engine's and the solver's hooks
-// pointers stay null, and the values below are then the ones in force.
+// another search to answer an Engine's moves, the VCF solver's record budgets with the count of
+// calls a budget stopped, and a watch on the solver's answers. The brain runs without hooks: the
+// Engine's and the solver's hooks pointers stay null, and the values below are then the ones in
+// force.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,15 @@ struct Thinker {
     void* context = nullptr;
 };
 
+// Told of every answer of a VCF solver call that its memo did not give and its record limit did
+// not stop: the cells, the attacker, the answer and the Threat records the call appended. A
+// measuring tool sets it, to put the long calls to other proofs.
+struct VcfObserver {
+    void (*answered)(void* context, const int8_t* cells, Colour attacker, bool wins,
+                     int64_t records) = nullptr;
+    void* context = nullptr;
+};
+
 struct SearchHooks {
     Thinker thinker;  // used instead of the Engine's own search when set
     // The records the solver may append past its start-up list before a reply that may make its
@@ -28,6 +38,7 @@ struct SearchHooks {
     // minutes, where a call that stops is taken for one that finds no win.
     int64_t recordCap = kNoRecordLimit;
     int64_t cappedCalls = 0;  // the calls that recordCap stopped, whose answers may be wrong
+    VcfObserver vcfObserver;
 };
 
 }  // namespace quintet

@@ -605,6 +605,7 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, Colour attacker, Move*
         return memo.result == 1 ? VcfAnswer::Wins : VcfAnswer::None;
     }
     s.stopped = false;
+    int64_t recordsBefore = s.counters.threatRecords;
 
     bool result = false;
     Move first{};
@@ -641,6 +642,10 @@ VcfAnswer findVcfWithin(VcfSolver& s, Position& position, Colour attacker, Move*
             static_cast<int8_t>(first.x),
             static_cast<int8_t>(first.y),
             s.game};
+    if (s.hooks && s.hooks->vcfObserver.answered) {
+        s.hooks->vcfObserver.answered(s.hooks->vcfObserver.context, position.cells, attacker,
+                                      result, s.counters.threatRecords - recordsBefore);
+    }
     if (result && move) *move = first;
     return result ? VcfAnswer::Wins : VcfAnswer::None;
 }
