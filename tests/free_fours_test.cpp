@@ -20,10 +20,6 @@
 namespace quintet {
 namespace {
 
-uint32_t nextRandom(uint64_t& state) {
-    return static_cast<uint32_t>(splitMix64(state) >> 32);
-}
-
 // A board with each cell taken with the given chance in percent, colours at random.
 void randomCells(int8_t* cells, uint64_t& state, int percent) {
     for (int cell = 0; cell < kCellCount; ++cell) {
@@ -171,14 +167,8 @@ TEST(FreeFoursTest, NeverRefusesAWinOfTheReferenceSolver) {
         setCell(*position, {10, 10, 1});
         for (int ply = 1; ply < 80; ++ply) {
             Colour colour = 1 + ply % 2;
-            int cell = 0;
-            for (int tries = 0; tries < 200; ++tries) {
-                int x = 10 + static_cast<int>(nextRandom(state) % 9) - 4 + (ply % 7) - 3;
-                int y = 10 + static_cast<int>(nextRandom(state) % 9) - 4 + (ply % 5) - 2;
-                cell = cellIndex(x, y);
-                if (position->cells[cell] == 0) break;
-            }
-            if (position->cells[cell] != 0) break;
+            int cell = randomNearCell(position->cells, ply, state);
+            if (cell < 0) break;
             setCell(*position, {cell / kBoardSize, cell % kBoardSize, colour});
             for (Colour attacker = 1; attacker <= 2; ++attacker) {
                 SearchCounters counters;

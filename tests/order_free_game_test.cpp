@@ -157,10 +157,6 @@ TEST(OrderFreeGameTest, EachRuleOnASmallPosition) {
     }
 }
 
-uint32_t nextRandom(uint64_t& state) {
-    return static_cast<uint32_t>(splitMix64(state) >> 32);
-}
-
 struct Tally {
     int solverWins = 0, gameNoWins = 0;
 };
@@ -200,14 +196,8 @@ TEST(OrderFreeGameTest, NeverSaysNoWinWhereTheSolverWins) {
         clearPosition(*position);
         setCell(*position, {10, 10, 1});
         for (int ply = 1; ply < 80 && boards < 300; ++ply) {
-            int cell = 0;
-            for (int tries = 0; tries < 200; ++tries) {
-                int x = 10 + static_cast<int>(nextRandom(state) % 9) - 4 + (ply % 7) - 3;
-                int y = 10 + static_cast<int>(nextRandom(state) % 9) - 4 + (ply % 5) - 2;
-                cell = cellIndex(x, y);
-                if (position->cells[cell] == 0) break;
-            }
-            if (position->cells[cell] != 0) break;
+            int cell = randomNearCell(position->cells, ply, state);
+            if (cell < 0) break;
             setCell(*position, {cell / kBoardSize, cell % kBoardSize, 1 + ply % 2});
             if (ply % 4 == 0) {
                 ++boards;

@@ -1,8 +1,9 @@
-// Boards the test files share: the fillings of a crowded board, boards drawn as pictures, and a
-// board with its colours swapped.
+// Boards the test files share: the fillings of a crowded board, boards drawn as pictures, a
+// board with its colours swapped, and the cells of seeded games of random moves near the centre.
 #pragma once
 
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,23 @@ inline std::string testNameOf(const char* text) {
 inline Stones swapColours(Stones stones) {
     for (Move& stone : stones) stone.colour = opponent(stone.colour);
     return stones;
+}
+
+inline uint32_t nextRandom(uint64_t& state) {
+    return static_cast<uint32_t>(splitMix64(state) >> 32);
+}
+
+// The cell of move `ply` of a game of random moves: an empty cell within four of a point that
+// drifts about the centre with the ply, so that games crowd into fours and threes; -1 when 200
+// draws meet no empty cell.
+inline int randomNearCell(const int8_t* cells, int ply, uint64_t& state) {
+    for (int tries = 0; tries < 200; ++tries) {
+        int x = 10 + static_cast<int>(nextRandom(state) % 9) - 4 + (ply % 7) - 3;
+        int y = 10 + static_cast<int>(nextRandom(state) % 9) - 4 + (ply % 5) - 2;
+        int cell = cellIndex(x, y);
+        if (cells[cell] == 0) return cell;
+    }
+    return -1;
 }
 
 }  // namespace quintet
