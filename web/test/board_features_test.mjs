@@ -4,26 +4,13 @@
 // and an easier opponent. Every reply of the page's brain is checked against the native brain
 // (or the reference search at the easier depth) fed the same commands.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { BRAIN } from "../js/game.js";
 import { Mirror, expectedResultLine, stopNatives } from "./mirror.mjs";
 import { referenceBrain } from "./native_brain.mjs";
-import { cellSelector, launchBrowser, openBoard, readPage, startServer, waitIdle } from "./page_session.mjs";
+import { cellSelector, readPage, servedBoard, waitIdle } from "./page_session.mjs";
 
-let server;
-let browser;
-let url;
-
-before(async () => {
-    ({ url, server } = await startServer());
-    browser = await launchBrowser();
-});
-
-after(async () => {
-    stopNatives();
-    await browser?.close();
-    server?.kill();
-});
+const served = servedBoard(stopNatives);
 
 const cells = (text) => text.split(" ").map((cell) => cell.split(",").map(Number));
 
@@ -35,7 +22,7 @@ async function typeMoves(page, text) {
 }
 
 test("who starts: at once on an empty board, else for the next game, and the status says the colours", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     assert.equal((await readPage(page)).status, "You are black. Your move.");
     await page.click('input[name="starter"][value="brain"]');
     await waitIdle(page);
@@ -61,7 +48,7 @@ test("who starts: at once on an empty board, else for the next game, and the sta
 });
 
 test("stepping back and forward by buttons and keys, and playing on from a move, also after the end", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     const mirror = new Mirror(page, false);
     await mirror.start();
     for (let i = 0; i < 4; ++i) await mirror.playerMove(...mirror.pickMove());
@@ -105,7 +92,7 @@ test("stepping back and forward by buttons and keys, and playing on from a move,
 });
 
 test("move numbers: every stone shows its number while the toggle is on", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     const mirror = new Mirror(page, false);
     await mirror.start();
     for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
@@ -123,7 +110,7 @@ test("move numbers: every stone shows its number while the toggle is on", async 
 });
 
 test("loading moves from the field: the export line and pasted x,y lists; a bad text loads nothing", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     const mirror = new Mirror(page, false);
     await mirror.start();
     const loads = [
@@ -156,24 +143,24 @@ test("loading moves from the field: the export line and pasted x,y lists; a bad 
 });
 
 test("a link carries the game: copied from one page, it opens the same game in another", async () => {
-    const first = await openBoard(browser, url);
+    const first = await served.open();
     const mirror = new Mirror(first.page, false);
     await mirror.start();
     for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
     await first.page.click("#share");
     const link = await first.page.$eval("#export-text", (field) => field.value);
-    assert.ok(link.startsWith(`${url}#moves=`), link);
+    assert.ok(link.startsWith(`${served.url}#moves=`), link);
     await mirror.close();
 
     // The other page, in a fresh browser context, shows the game and plays on from it.
-    const second = await openBoard(browser, link);
+    const second = await served.open(link);
     const other = new Mirror(second.page, false);
     assert.equal(await other.native.ask("START 20\n"), "OK\n");
     await other.load(mirror.game.moves.map((m) => [m.x, m.y]), false, () => {});
     await other.playerMove(...other.pickMove());
 
     // A link with Quintet as black, to move: it answers the position at once.
-    const third = await openBoard(browser, `${url}#moves=9,9;10,10&first=brain`);
+    const third = await served.open(`${served.url}#moves=9,9;10,10&first=brain`);
     const brainFirst = new Mirror(third.page, true);
     assert.equal(await brainFirst.native.ask("START 20\n"), "OK\n");
     await brainFirst.load(cells("9,9 10,10"), true, () => {});
@@ -184,7 +171,7 @@ test("a link carries the game: copied from one page, it opens the same game in a
 });
 
 test("a reload keeps the game, the point shown and the settings; the game goes on from a BOARD block", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     const mirror = new Mirror(page, false);
     await mirror.start();
     for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
@@ -210,7 +197,7 @@ test("a reload keeps the game, the point shown and the settings; the game goes o
 });
 
 test("a hint shows the brain's move for the player and plays nothing", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     const mirror = new Mirror(page, false);
     await mirror.start();
     for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
@@ -228,7 +215,7 @@ test("a hint shows the brain's move for the player and plays nothing", async () 
 });
 
 test("a forced win: the analysis gives its line and the board numbers its steps", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     await page.click("#show-thinking");
     await page.click('input[name="starter"][value="brain"]');
     await waitIdle(page);
@@ -261,7 +248,7 @@ test("an easier opponent plays the reference search's moves at its depth, labell
     for (const depth of [2, 4]) {
         // A fresh page for each depth, so that its brain's generator starts where the reference
         // brain's does.
-        const { page, problems } = await openBoard(browser, url);
+        const { page, problems } = await served.open();
         const options = await page.$$eval("#depth option", (all) => all.map((o) => [o.value, o.textContent, o.selected]));
         assert.deepEqual(options.map(([value, , selected]) => [value, selected]), [["0", true], ["4", false], ["2", false]]);
         assert.match(options.find(([value]) => value === String(depth))[1], new RegExp(`${depth} moves deep`));
@@ -280,7 +267,7 @@ test("an easier opponent plays the reference search's moves at its depth, labell
 });
 
 test("clicks at a point of the past where Quintet is to move play nothing", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     const mirror = new Mirror(page, false);
     await mirror.start();
     for (let i = 0; i < 2; ++i) await mirror.playerMove(...mirror.pickMove());

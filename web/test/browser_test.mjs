@@ -5,29 +5,16 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { BRAIN, PLAYER } from "../js/game.js";
 import { Mirror, expectedResultLine, stopNatives } from "./mirror.mjs";
-import { cellSelector, launchBrowser, openBoard, readPage, startServer, waitIdle } from "./page_session.mjs";
+import { cellSelector, readPage, servedBoard, waitIdle } from "./page_session.mjs";
 
 const root = fileURLToPath(new URL("../..", import.meta.url));
 // Beside the module the test plays with.
 const screenshotDir = `${root}build/wasm`;
-let server;
-let browser;
-let url;
-
-before(async () => {
-    ({ url, server } = await startServer());
-    browser = await launchBrowser();
-});
-
-after(async () => {
-    stopNatives();
-    await browser?.close();
-    server?.kill();
-});
+const served = servedBoard(stopNatives);
 
 async function exportedMoves(page) {
     return page.$eval("#export-text", (field) => field.value);
@@ -51,7 +38,7 @@ async function newGame(page, brainStarts) {
 }
 
 test("a whole game the player starts: the native brain's replies, the five and the result", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     const mirror = new Mirror(page, false);
     await mirror.start();
     // The brain thinks in a worker, off the page's thread.
@@ -104,7 +91,7 @@ test("a whole game the player starts: the native brain's replies, the five and t
 });
 
 test("Quintet starts; undo takes back pairs and the game goes on from a BOARD block", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     await newGame(page, true);
     const mirror = new Mirror(page, true);
     await mirror.start();
@@ -131,7 +118,7 @@ test("Quintet starts; undo takes back pairs and the game goes on from a BOARD bl
 });
 
 test("clicks out of turn, on a stone or while the brain thinks play nothing", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     // A click that lands while a new game starts: with the player to move, while the brain
     // answers START; with the brain to move, while it makes its first move.
     const clickDuringNewGame = async (starter) => {
@@ -172,7 +159,7 @@ test("clicks out of turn, on a stone or while the brain thinks play nothing", as
 });
 
 test("the keyboard plays: Tab reaches the board, arrows move a visible focus, Enter and Space play", async () => {
-    const { page, problems } = await openBoard(browser, url);
+    const { page, problems } = await served.open();
     const mirror = new Mirror(page, false);
     await mirror.start();
     await page.keyboard.press("Tab");

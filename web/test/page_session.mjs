@@ -5,6 +5,7 @@ import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { delimiter } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import puppeteer from "puppeteer-core";
 
 export const webRoot = fileURLToPath(new URL("..", import.meta.url));
@@ -55,6 +56,25 @@ export function launchBrowser() {
     // Chromium will not start as root with its sandbox; a user's run keeps it.
     if (process.getuid?.() === 0) args.push("--no-sandbox");
     return puppeteer.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+// The served page and one browser for a test file: started before its first test, stopped after
+// its last, when `stop` (the file's own clean-up) runs first. `url` and `browser` are set once
+// the tests run; `open` opens a page as openBoard does, of the served page by default.
+export function servedBoard(stop = () => {}) {
+    const board = { url: undefined, browser: undefined };
+    let server;
+    before(async () => {
+        ({ url: board.url, server } = await startServer());
+        board.browser = await launchBrowser();
+    });
+    after(async () => {
+        stop();
+        await board.browser?.close();
+        server?.kill();
+    });
+    board.open = (address = board.url, viewport = DESKTOP) => openBoard(board.browser, address, viewport);
+    return board;
 }
 
 export const DESKTOP = { width: 1280, height: 800 };

@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { Mirror, expectedResultLine, stopNatives } from "./mirror.mjs";
 import {
@@ -17,10 +17,8 @@ import {
     PHONE,
     PHONE_LANDSCAPE,
     cellSelector,
-    launchBrowser,
-    openBoard,
     readPage,
-    startServer,
+    servedBoard,
     waitIdle,
 } from "./page_session.mjs";
 
@@ -28,22 +26,15 @@ const root = fileURLToPath(new URL("../..", import.meta.url));
 const screenshotDir = `${root}build/wasm`;
 const onePage = `${root}build/wasm/page/index.html`;
 const archive = `${root}build/quintet-1.0.zip`;
-let server;
-let browser;
-let url;
 let unpacked;
 
-before(async () => {
-    ({ url, server } = await startServer());
-    browser = await launchBrowser();
-    mkdirSync(screenshotDir, { recursive: true });
+const served = servedBoard(() => {
+    stopNatives();
+    if (unpacked) rmSync(unpacked, { recursive: true });
 });
 
-after(async () => {
-    stopNatives();
-    await browser?.close();
-    server?.kill();
-    if (unpacked) rmSync(unpacked, { recursive: true });
+before(() => {
+    mkdirSync(screenshotDir, { recursive: true });
 });
 
 // Where the board and the panel are, how large the labels are, and what scrolls.
@@ -91,7 +82,7 @@ const screens = [
 describe("every screen", () => {
     for (const { name, viewport, touch, shot } of screens) {
         test(`${name}: the board in view, legible and closed, the panel reachable, and a game played`, async () => {
-            const { page, problems } = await openBoard(browser, url, viewport);
+            const { page, problems } = await served.open(served.url, viewport);
             const m = await measure(page);
             const { board, cell, status, steps, panel } = m;
             // The whole board in the window, as large as the window's smaller side allows.
@@ -154,7 +145,7 @@ describe("every screen", () => {
 
 describe("from a file", () => {
     test("the page of modules says how to serve it instead of loading for ever", async () => {
-        const { page } = await openBoard(browser, pathToFileURL(`${root}web/index.html`).href);
+        const { page } = await served.open(pathToFileURL(`${root}web/index.html`).href);
         const shown = await readPage(page);
         assert.equal(shown.state, "failed");
         assert.match(shown.status, /python3 -m http\.server -d web 8000/);
@@ -165,7 +156,7 @@ describe("from a file", () => {
         const folder = mkdtempSync(`${tmpdir()}/quintet-page-`);
         try {
             copyFileSync(onePage, `${folder}/index.html`);
-            const { page, problems } = await openBoard(browser, pathToFileURL(`${folder}/index.html`).href);
+            const { page, problems } = await served.open(pathToFileURL(`${folder}/index.html`).href);
             const mirror = new Mirror(page, false);
             await mirror.start();
             for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
@@ -190,7 +181,7 @@ describe("from a file", () => {
         unpacked = mkdtempSync(`${tmpdir()}/quintet-archive-`);
         const unzip = spawnSync("cmake", ["-E", "tar", "xf", archive], { cwd: unpacked, encoding: "utf8" });
         assert.equal(unzip.status, 0, unzip.stderr);
-        const { page, problems } = await openBoard(browser, pathToFileURL(`${unpacked}/quintet-1.0/web/index.html`).href, PHONE);
+        const { page, problems } = await served.open(pathToFileURL(`${unpacked}/quintet-1.0/web/index.html`).href, PHONE);
         await page.tap('input[name="starter"][value="brain"]');
         await waitIdle(page);
         const mirror = new Mirror(page, true);
