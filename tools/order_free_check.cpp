@@ -53,17 +53,18 @@ struct Tally {
     int calls = 0, noWin = 0, wins = 0, unknown = 0;
     int64_t noWinNodes = 0, noWinRecords = 0;  // over the calls the game settles as no win
     int64_t winNodes = 0, winRecords = 0;      // over the calls the game has a win for
-    void add(const Tally& t) {
-        calls += t.calls;
-        noWin += t.noWin;
-        wins += t.wins;
-        unknown += t.unknown;
-        noWinNodes += t.noWinNodes;
-        noWinRecords += t.noWinRecords;
-        winNodes += t.winNodes;
-        winRecords += t.winRecords;
-    }
 };
+
+void addTally(Tally& into, const Tally& t) {
+    into.calls += t.calls;
+    into.noWin += t.noWin;
+    into.wins += t.wins;
+    into.unknown += t.unknown;
+    into.noWinNodes += t.noWinNodes;
+    into.noWinRecords += t.noWinRecords;
+    into.winNodes += t.winNodes;
+    into.winRecords += t.winRecords;
+}
 
 void printTally(const char* label, const Tally& t) {
     std::printf(
@@ -199,7 +200,7 @@ int run(int argc, char** argv) {
             }
         }
         printTally(entry.name.c_str(), tally);
-        total.add(tally);
+        addTally(total, tally);
     }
     printTally("all", total);
     return 0;
