@@ -14,6 +14,16 @@ const served = servedBoard(stopNatives);
 
 const cells = (text) => text.split(" ").map((cell) => cell.split(",").map(Number));
 
+// A page of the served board with the player's first three moves and the brain's replies played,
+// each reply checked by its mirror.
+async function openAfterThreeMoves() {
+    const { page, problems } = await served.open();
+    const mirror = new Mirror(page, false);
+    await mirror.start();
+    for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
+    return { page, problems, mirror };
+}
+
 async function typeMoves(page, text) {
     await page.$eval("#export-text", (field) => {
         field.value = "";
@@ -92,10 +102,7 @@ test("stepping back and forward by buttons and keys, and playing on from a move,
 });
 
 test("move numbers: every stone shows its number while the toggle is on", async () => {
-    const { page, problems } = await served.open();
-    const mirror = new Mirror(page, false);
-    await mirror.start();
-    for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
+    const { page, problems, mirror } = await openAfterThreeMoves();
     await page.click("#numbers");
     const numbered = await readPage(page);
     const expected = Object.fromEntries(mirror.game.moves.map((m, i) => [`${m.x},${m.y}`, String(i + 1)]));
@@ -143,10 +150,7 @@ test("loading moves from the field: the export line and pasted x,y lists; a bad 
 });
 
 test("a link carries the game: copied from one page, it opens the same game in another", async () => {
-    const first = await served.open();
-    const mirror = new Mirror(first.page, false);
-    await mirror.start();
-    for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
+    const { mirror, ...first } = await openAfterThreeMoves();
     await first.page.click("#share");
     const link = await first.page.$eval("#export-text", (field) => field.value);
     assert.ok(link.startsWith(`${served.url}#moves=`), link);
@@ -171,10 +175,7 @@ test("a link carries the game: copied from one page, it opens the same game in a
 });
 
 test("a reload keeps the game, the point shown and the settings; the game goes on from a BOARD block", async () => {
-    const { page, problems } = await served.open();
-    const mirror = new Mirror(page, false);
-    await mirror.start();
-    for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
+    const { page, problems, mirror } = await openAfterThreeMoves();
     await page.click("#numbers");
     await page.select("#depth", "2");
     await mirror.stepTo(4, () => page.click("#moves li:nth-child(4)"));
@@ -197,10 +198,7 @@ test("a reload keeps the game, the point shown and the settings; the game goes o
 });
 
 test("a hint shows the brain's move for the player and plays nothing", async () => {
-    const { page, problems } = await served.open();
-    const mirror = new Mirror(page, false);
-    await mirror.start();
-    for (let i = 0; i < 3; ++i) await mirror.playerMove(...mirror.pickMove());
+    const { page, problems, mirror } = await openAfterThreeMoves();
     await page.click("#hint");
     await waitIdle(page);
     const hint = await mirror.hint();
